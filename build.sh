@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test MIRVO on Debian or Ubuntu.
+#   ./build.sh run     install what is missing, build, start the editor in the demo folder
+#   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan
+#   ./build.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
+JOBS=$(nproc)
+
+install_missing() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() { # folder, extra CMake options...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build
+    cd build/demo && exec ../src/mirvo
+    ;;
+test)
+    install_missing
+    build build -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON
+    ctest --test-dir build --output-on-failure -j "$JOBS"
+    build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+        ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
+    ;;
+bench)
+    install_missing
+    build build -DMIRVO_BENCHMARKS=ON
+    QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/fileopendialog.h"
+
+class QString;
+class QWidget;
+
+// Every modal question the editor asks goes through here, so tests can answer
+// them without running a modal loop.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    // Shows dialog; a confirmed choice sets dialog.fileName and returns true.
+    // A cancelled showing, or one that could not be shown, returns false.
+    virtual bool openFile(QWidget *parent, FileOpenDialog &dialog) = 0;
+
+    virtual void inform(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void warn(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // Yes is the default answer.
+    virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
+};

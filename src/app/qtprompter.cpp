@@ -1,0 +1,56 @@
+#include "app/qtprompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+bool holdsWildcard(const QString &text)
+{
+    return text.contains(u'*') || text.contains(u'?');
+}
+
+} // namespace
+
+bool QtPrompter::openFile(QWidget *parent, FileOpenDialog &dialog)
+{
+    QFileDialog fileDialog(parent, dialog.title);
+    fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+    fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name is taken as it stands, whether the file exists or not.
+    fileDialog.setFileMode(QFileDialog::AnyFile);
+    fileDialog.setNameFilter(dialog.filter);
+    if (!dialog.initDir.isEmpty())
+        fileDialog.setDirectory(dialog.initDir);
+    // "gs*" names a family of extensions, not one to add.
+    if (!holdsWildcard(dialog.defaultExt))
+        fileDialog.setDefaultSuffix(dialog.defaultExt);
+    fileDialog.selectFile(dialog.fileName);
+
+    if (fileDialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = fileDialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    dialog.fileName = chosen.first();
+    return true;
+}
+
+void QtPrompter::inform(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtPrompter::warn(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtPrompter::askYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}

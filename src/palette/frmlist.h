@@ -1,0 +1,46 @@
+#pragma once
+
+#include "palette/palette.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QScrollBar;
+class TileView;
+
+// The palette window: five consecutive tiles, a scroll bar through the tile
+// numbers, and the sample of the current tile.
+class frmList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmList(Palette &palette, QWidget *parent = nullptr);
+
+    void FillPalette(int firstTile);
+    // Makes the first entry the current tile, as a tileset choice ends.
+    void makeFirstEntryCurrent();
+
+    Palette &palette() const { return m_palette; }
+    QScrollBar *vScroll() const { return m_vScroll; }
+    TileView *imgList(int index) const { return m_imgList[index]; }
+    TileView *imgSample() const { return m_imgSample; }
+    TileView *Picture1() const { return m_picture1; }
+    QWidget *picNull() const { return m_picNull; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void vScroll_Change();
+    void imgList_Click(int index);
+    void showCurrentTile();
+
+    Palette &m_palette;
+    QScrollBar *m_vScroll = nullptr;
+    std::array<TileView *, Palette::EntryCount> m_imgList{};
+    TileView *m_imgSample = nullptr;
+    TileView *m_picture1 = nullptr;
+    QWidget *m_picNull = nullptr;
+};

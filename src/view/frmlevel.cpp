@@ -1,0 +1,156 @@
+#include "view/frmlevel.h"
+
+#include "app/prompter.h"
+#include "app/version.h"
+#include "palette/palette.h"
+#include "savestate/savestate.h"
+#include "view/tileview.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int CellSize = 128;
+constexpr int CellPitch = 129;
+
+QFont buttonFont()
+{
+    QFont font(QStringList{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QScrollBar *makeScrollBar(Qt::Orientation orientation, int maximum, int initial, QRect geometry, QWidget *parent)
+{
+    auto *bar = new QScrollBar(orientation, parent);
+    bar->setRange(0, maximum);
+    bar->setValue(initial);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    // One change when a dragged thumb is let go, not one per pixel of the drag.
+    bar->setTracking(false);
+    bar->setEnabled(false);
+    bar->setGeometry(geometry);
+    return bar;
+}
+
+} // namespace
+
+frmLevel::frmLevel(EditorState &state, TileLoader &loader, const Palette &palette, Prompter &prompter,
+                   const FileOpenDialog &savestateDialog, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_palette(palette)
+    , m_prompter(prompter)
+    , m_savestateDialog(savestateDialog)
+    , m_view(state, loader)
+{
+    setObjectName(QStringLiteral("frmLevel"));
+    setWindowTitle(QStringLiteral(" Level"));
+    setFixedSize(547, 461);
+
+    m_mapWindow = new QWidget(this);
+    m_mapWindow->setObjectName(QStringLiteral("mapWindow"));
+    m_mapWindow->setGeometry(8, 8, 532, 405);
+    m_mapWindow->setAutoFillBackground(true);
+    QPalette black = m_mapWindow->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_mapWindow->setPalette(black);
+
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
+        auto *tile = new TileView(m_mapWindow);
+        tile->setObjectName(QStringLiteral("mapTile%1").arg(cell));
+        tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
+                          CellSize, CellSize);
+        connect(tile, &TileView::released, this, [this, cell] { mapTile_MouseUp(cell); });
+        m_mapTile[cell] = tile;
+    }
+
+    m_vertical = makeScrollBar(Qt::Vertical, ViewGeometry::MaxVertical, 6, {512, 0, 17, 385}, m_mapWindow);
+    m_vertical->setObjectName(QStringLiteral("Vertical"));
+    m_horizontal = makeScrollBar(Qt::Horizontal, ViewGeometry::MaxHorizontal, 62, {0, 384, 513, 17}, m_mapWindow);
+    m_horizontal->setObjectName(QStringLiteral("Horizontal"));
+    connect(m_vertical, &QScrollBar::valueChanged, this, &frmLevel::Vertical_Change);
+    connect(m_horizontal, &QScrollBar::valueChanged, this, &frmLevel::Horizontal_Change);
+    m_vertical->installEventFilter(this);
+    m_horizontal->installEventFilter(this);
+
+    auto *edge = new QWidget(m_mapWindow);
+    edge->setObjectName(QStringLiteral("edge"));
+    edge->setGeometry(512, 384, 17, 17);
+    edge->setAutoFillBackground(true);
+    edge->setBackgroundRole(QPalette::Button);
+
+    m_cmdWriteState = new QPushButton(QStringLiteral("Save"), this);
+    m_cmdWriteState->setObjectName(QStringLiteral("cmdWriteState"));
+    m_cmdWriteState->setGeometry(8, 423, 75, 27);
+    m_cmdWriteState->setFont(buttonFont());
+    connect(m_cmdWriteState, &QPushButton::clicked, this, &frmLevel::cmdWriteState_Click);
+
+    m_cmdTiles = new QPushButton(QStringLiteral("Change Tileset"), this);
+    m_cmdTiles->setObjectName(QStringLiteral("cmdTiles"));
+    m_cmdTiles->setGeometry(88, 423, 115, 27);
+    m_cmdTiles->setFont(buttonFont());
+    connect(m_cmdTiles, &QPushButton::clicked, this, &frmLevel::changeTilesetRequested);
+
+    // Takes the keyboard focus from the scroll bars; it lies outside the
+    // client area and is never seen.
+    m_picNull = new QWidget(this);
+    m_picNull->setObjectName(QStringLiteral("picNull"));
+    m_picNull->setGeometry(600, 416, 54, 40);
+    m_picNull->setFocusPolicy(Qt::StrongFocus);
+}
+
+void frmLevel::DrawView(qint16 h, qint16 v)
+{
+    if (!m_view.DrawView(h, v))
+        return;
+    showCells();
+    repaint();
+}
+
+void frmLevel::showCells()
+{
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+        m_mapTile[cell]->setPicture(m_view.cell(cell));
+}
+
+void frmLevel::Vertical_Change()
+{
+    DrawView(m_horizontal->value(), m_vertical->value());
+}
+
+void frmLevel::Horizontal_Change()
+{
+    DrawView(m_horizontal->value(), m_vertical->value());
+}
+
+void frmLevel::PlaceTile(int cell)
+{
+    if (m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_palette.holder()))
+        m_mapTile[cell]->setPicture(m_view.cell(cell));
+}
+
+void frmLevel::mapTile_MouseUp(int cell)
+{
+    PlaceTile(cell);
+}
+
+void frmLevel::cmdWriteState_Click()
+{
+    QString error;
+    if (WriteState(m_state, m_savestateDialog.fileName, &error))
+        m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
+    else
+        m_prompter.warn(this, ApplicationTitle(), error);
+}
+
+bool frmLevel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Vertical_GotFocus, Horizontal_GotFocus: the bars never keep the focus.
+    if (event->type() == QEvent::FocusIn && (watched == m_vertical || watched == m_horizontal))
+        m_picNull->setFocus();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/editorstate.h"
+#include "app/fileopendialog.h"
+#include "view/levelview.h"
+
+#include <QWidget>
+
+#include <array>
+
+class Palette;
+class Prompter;
+class QPushButton;
+class QScrollBar;
+class TileView;
+
+// The level window: 4 by 3 cells of the layout, two scroll bars, "Save" and
+// "Change Tileset".
+class frmLevel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    frmLevel(EditorState &state, TileLoader &loader, const Palette &palette, Prompter &prompter,
+             const FileOpenDialog &savestateDialog, QWidget *parent = nullptr);
+
+    void DrawView(qint16 h, qint16 v);
+    void PlaceTile(int cell);
+
+    QWidget *mapWindow() const { return m_mapWindow; }
+    TileView *mapTile(int cell) const { return m_mapTile[cell]; }
+    QScrollBar *Vertical() const { return m_vertical; }
+    QScrollBar *Horizontal() const { return m_horizontal; }
+    QPushButton *cmdWriteState() const { return m_cmdWriteState; }
+    QPushButton *cmdTiles() const { return m_cmdTiles; }
+    QWidget *picNull() const { return m_picNull; }
+
+signals:
+    void changeTilesetRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Vertical_Change();
+    void Horizontal_Change();
+    void mapTile_MouseUp(int cell);
+    void cmdWriteState_Click();
+    void showCells();
+
+    EditorState &m_state;
+    const Palette &m_palette;
+    Prompter &m_prompter;
+    const FileOpenDialog &m_savestateDialog;
+    LevelView m_view;
+
+    QWidget *m_mapWindow = nullptr;
+    std::array<TileView *, ViewGeometry::CellCount> m_mapTile{};
+    QScrollBar *m_vertical = nullptr;
+    QScrollBar *m_horizontal = nullptr;
+    QPushButton *m_cmdWriteState = nullptr;
+    QPushButton *m_cmdTiles = nullptr;
+    QWidget *m_picNull = nullptr;
+};

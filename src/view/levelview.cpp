@@ -1,0 +1,61 @@
+#include "view/levelview.h"
+
+#include "tileset/tilenames.h"
+
+bool LevelView::DrawView(qint16 h, qint16 v)
+{
+    const std::optional<QString> folder = DeriveTileFolder(m_state.TilesetFile);
+    if (!folder) {
+        m_state.TileFolder.clear();
+        return false;
+    }
+    m_state.TileFolder = *folder;
+
+    const int horizontalStep = h - m_state.LastHorz;
+    const int verticalStep = v - m_state.LastVert;
+    m_state.LastVert = v;
+    m_state.LastHorz = h;
+    m_state.RowStride = 256;
+
+    if (!m_state.TilesetLoaded)
+        return true;
+
+    if (ViewGeometry::NeedsFullRedraw(horizontalStep, verticalStep, m_state.ForceRedraw == 1)) {
+        m_state.ForceRedraw = 0;
+        for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+            loadCell(cell, h, v);
+        return true;
+    }
+
+    for (ViewGeometry::Step step : ViewGeometry::StepOrder) {
+        if (!ViewGeometry::Applies(step, horizontalStep, verticalStep))
+            continue;
+        const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
+        for (const ViewGeometry::Move &move : plan.moves)
+            m_cells[move.to] = m_cells[move.from];
+        for (int cell : plan.loads)
+            loadCell(cell, h, v);
+    }
+    return true;
+}
+
+void LevelView::loadCell(int cell, int h, int v)
+{
+    const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride);
+    if (!ViewGeometry::InsideLayout(index)) {
+        m_cells[cell] = TilePicture();
+        return;
+    }
+    const quint8 tile = m_state.LevelLayout[index];
+    m_cells[cell] = m_loader.load(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile);
+}
+
+bool LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
+{
+    const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride, m_state.ViewCols);
+    if (!ViewGeometry::InsideLayout(index))
+        return false;
+    m_cells[cell] = holder;
+    m_state.LevelLayout[index] = m_state.CurrentTile;
+    return true;
+}

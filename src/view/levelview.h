@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/editorstate.h"
+#include "tileset/tileloader.h"
+#include "view/viewgeometry.h"
+
+#include <array>
+
+// The pictures of the level view's 12 cells and how they follow the scroll
+// bars. A one-step scroll hands on the pictures that stay visible and loads
+// only the 3 or 4 cells it uncovers; anything else loads all 12.
+class LevelView
+{
+public:
+    LevelView(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader) {}
+
+    // Brings the cells to view position (h, v). Returns false when there is no
+    // tileset folder to draw from; then nothing changed and no repaint is due.
+    bool DrawView(qint16 h, qint16 v);
+
+    // Puts holder into cell and CurrentTile into the layout byte behind it, for
+    // view position (h, v). A cell that lies past the end of the layout takes
+    // nothing, so the view never shows an edit that is not in the layout.
+    bool PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
+
+    const TilePicture &cell(int n) const { return m_cells[n]; }
+
+private:
+    void loadCell(int cell, int h, int v);
+
+    EditorState &m_state;
+    TileLoader &m_loader;
+    std::array<TilePicture, ViewGeometry::CellCount> m_cells;
+};

@@ -1,0 +1,68 @@
+#include "view/tileview.h"
+
+#include "tileset/tilenames.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+
+TileView::TileView(QWidget *parent) : QFrame(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TileView::setPicture(const TilePicture &picture)
+{
+    m_picture = picture;
+    if (picture.kind == TilePicture::Kind::Unreadable)
+        setToolTip(tr("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem));
+    else
+        setToolTip(QString());
+    update();
+}
+
+void TileView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    switch (m_picture.kind) {
+    case TilePicture::Kind::Empty:
+        break;
+    case TilePicture::Kind::Picture:
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(area, m_picture.image);
+        break;
+    case TilePicture::Kind::Unreadable:
+        paintUnreadable(painter, area);
+        break;
+    }
+    painter.end();
+    QFrame::paintEvent(event);
+}
+
+void TileView::paintUnreadable(QPainter &painter, const QRect &area) const
+{
+    painter.fillRect(area, QColor(48, 16, 16));
+    painter.setPen(QPen(QColor(200, 60, 60), 2));
+    painter.drawLine(area.topLeft(), area.bottomRight());
+    painter.drawLine(area.topRight(), area.bottomLeft());
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(qMax(8, area.height() / 4));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter, TileHex(m_picture.tile));
+}
+
+void TileView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void TileView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit released(event->button(), event->modifiers());
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}

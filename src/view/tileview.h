@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tileset/tilepicture.h"
+
+#include <QFrame>
+
+// An image view: shows one tile picture stretched to its size (nearest
+// neighbour, for pixel art), or a mark for a picture that could not be read.
+// An empty view shows its parent's background.
+class TileView : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TileView(QWidget *parent = nullptr);
+
+    void setPicture(const TilePicture &picture);
+    const TilePicture &picture() const { return m_picture; }
+
+signals:
+    void released(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void paintUnreadable(QPainter &painter, const QRect &area) const;
+
+    TilePicture m_picture;
+};

@@ -1,0 +1,70 @@
+#include "support/fixtures.h"
+
+#include "gifwriter.h"
+#include "tileset/tilenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+namespace Fixtures {
+
+QByteArray savestateBytes(qint64 size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x & 0xFF);
+    }
+    return bytes;
+}
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        QFAIL(qPrintable(QStringLiteral("fixture %1: %2").arg(fileName, file.errorString())));
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QColor tileColour(quint8 tile, int set)
+{
+    return QColor(tile, (set * 97 + 31) & 0xFF, (255 - tile + set * 13) & 0xFF);
+}
+
+void writeTileset(const QString &folder, const QString &prefix, int set, int size,
+                  const std::function<bool(int)> &wanted)
+{
+    QDir().mkpath(folder);
+    for (int tile = 0; tile < 256; ++tile) {
+        if (wanted && !wanted(tile))
+            continue;
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(tileColour(quint8(tile), set));
+        QString error;
+        const QString name = QDir(folder).filePath(TilePictureName(QString(), prefix, quint8(tile)));
+        if (!WriteGif(name, image, &error))
+            QFAIL(qPrintable(QStringLiteral("fixture %1: %2").arg(name, error)));
+    }
+}
+
+QString writeDescription(const QString &folder, const QString &name, const QByteArray &text)
+{
+    QDir().mkpath(folder);
+    const QString fileName = QDir(folder).filePath(name);
+    writeFile(fileName, text);
+    return fileName;
+}
+
+} // namespace Fixtures

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// Test fixtures on disk: savestate files and tilesets of real GIF pictures.
+namespace Fixtures {
+
+// A savestate-sized block of bytes that differ from offset to offset, so a
+// byte written to the wrong place shows.
+QByteArray savestateBytes(qint64 size = 140408, quint32 seed = 7);
+
+void writeFile(const QString &fileName, const QByteArray &bytes);
+QByteArray readFile(const QString &fileName);
+
+// The colour of tile n in a test tileset; unique per tile and per set.
+QColor tileColour(quint8 tile, int set = 0);
+
+// Writes folder/<prefix><HEX>.gif for every tile for which wanted(tile) holds
+// (default: all 256), each a solid picture of tileColour(tile, set).
+void writeTileset(const QString &folder, const QString &prefix, int set = 0, int size = 16,
+                  const std::function<bool(int)> &wanted = {});
+
+// Writes a description file whose text is exactly text.
+QString writeDescription(const QString &folder, const QString &name, const QByteArray &text);
+
+} // namespace Fixtures

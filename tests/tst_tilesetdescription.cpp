@@ -1,0 +1,162 @@
+#include "support/fixtures.h"
+#include "tileset/tilenames.h"
+#include "tileset/tilesetdescription.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TilesetDescriptionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstItem_data();
+    void firstItem();
+    void prefix_data();
+    void prefix();
+    void readsTheFile();
+    void readFailures_data();
+    void readFailures();
+    void folder_data();
+    void folder();
+    void pictureName_data();
+    void pictureName();
+};
+
+void TilesetDescriptionTest::firstItem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("item");
+
+    QTest::newRow("plain word") << "gr" << "gr";
+    QTest::newRow("word and newline") << "gr\nmore" << "gr";
+    QTest::newRow("windows line end") << "gr\r\nmore" << "gr";
+    QTest::newRow("up to the comma") << "gr,xyz" << "gr";
+    QTest::newRow("leading blanks") << "   \tgr" << "gr";
+    QTest::newRow("trailing blanks") << "gr  \n" << "gr";
+    QTest::newRow("quoted with comma") << "\"a,b\",c" << "a,b";
+    QTest::newRow("quoted keeps blanks") << "  \" sp \"" << " sp ";
+    QTest::newRow("quoted across lines") << "\"a\nb\"" << "a\nb";
+    QTest::newRow("unclosed quote") << "\"abc\nnext" << "abc";
+    QTest::newRow("empty first line") << "\ngr" << "";
+    QTest::newRow("leading comma") << ",gr" << "";
+    QTest::newRow("blanks only") << "   " << "";
+    QTest::newRow("sub-folder part") << "tiles/gr" << "tiles/gr";
+    QTest::newRow("number-like") << "0012" << "0012";
+}
+
+void TilesetDescriptionTest::firstItem()
+{
+    QFETCH(QString, text);
+    const std::optional<QString> item = FirstItem(text);
+    QVERIFY(item.has_value());
+    QTEST(*item, "item");
+}
+
+void TilesetDescriptionTest::prefix_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("null") << "null" << "";
+    QTest::newRow("NULL") << "NULL" << "NULL";
+    QTest::newRow("Null") << "Null" << "Null";
+    QTest::newRow("nulls") << "nulls" << "nulls";
+    QTest::newRow("word") << "gr" << "gr";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TilesetDescriptionTest::prefix()
+{
+    QFETCH(QString, item);
+    QTEST(TilePrefixFromItem(item), "prefix");
+}
+
+void TilesetDescriptionTest::readsTheFile()
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString quotedNull = Fixtures::writeDescription(dir.path(), "q.sts", "\"null\",whatever\n");
+    QCOMPARE(ReadTilesetDescription(quotedNull, &error).value_or("failed"), QStringLiteral("null"));
+    QCOMPARE(TilePrefixFromItem(*ReadTilesetDescription(quotedNull, &error)), QString());
+
+    const QString bom = Fixtures::writeDescription(dir.path(), "bom.sts", "\xEF\xBB\xBFgr\n");
+    QCOMPARE(ReadTilesetDescription(bom, &error).value_or("failed"), QStringLiteral("gr"));
+
+    const QString emptyLine = Fixtures::writeDescription(dir.path(), "e.sts", "\n");
+    QCOMPARE(ReadTilesetDescription(emptyLine, &error).value_or("failed"), QString());
+}
+
+void TilesetDescriptionTest::readFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.sts" << "No such file or directory";
+    QTest::newRow("empty") << "empty.sts" << "the file is empty";
+    QTest::newRow("folder") << "folder.sts" << "it is a folder";
+}
+
+void TilesetDescriptionTest::readFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (name == "empty.sts")
+        Fixtures::writeDescription(dir.path(), name, QByteArray());
+    if (name == "folder.sts")
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    const QString fileName = dir.filePath(name);
+
+    QString error;
+    QVERIFY(!ReadTilesetDescription(fileName, &error).has_value());
+    QCOMPARE(error, QStringLiteral("Could not read the tileset description %1: %2.").arg(fileName, reason));
+}
+
+void TilesetDescriptionTest::folder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("derived");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("full name") << "/sets/grass/grass.sts" << true << "/sets/grass/";
+    QTest::newRow("ends in separator") << "/sets/grass/" << true << "/sets/grass/";
+    QTest::newRow("root") << "/grass.sts" << true << "/";
+    QTest::newRow("no separator") << "*.sts" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void TilesetDescriptionTest::folder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, derived);
+    const std::optional<QString> folder = DeriveTileFolder(name);
+    QCOMPARE(folder.has_value(), derived);
+    if (derived)
+        QTEST(*folder, "folder");
+}
+
+void TilesetDescriptionTest::pictureName_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("tile");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << "" << "" << 0 << "0.gif";
+    QTest::newRow("9") << "" << "" << 9 << "9.gif";
+    QTest::newRow("10") << "" << "" << 10 << "A.gif";
+    QTest::newRow("15") << "" << "" << 15 << "F.gif";
+    QTest::newRow("16") << "" << "" << 16 << "10.gif";
+    QTest::newRow("31 with folder and prefix") << "/sets/grass/" << "gr" << 31 << "/sets/grass/gr1F.gif";
+    QTest::newRow("31 with NULL prefix") << "/s/" << "NULL" << 31 << "/s/NULL1F.gif";
+    QTest::newRow("160") << "" << "" << 160 << "A0.gif";
+    QTest::newRow("255") << "" << "p" << 255 << "pFF.gif";
+}
+
+void TilesetDescriptionTest::pictureName()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, prefix);
+    QFETCH(int, tile);
+    QTEST(TilePictureName(folder, prefix, quint8(tile)), "name");
+}
+
+QTEST_GUILESS_MAIN(TilesetDescriptionTest)
+#include "tst_tilesetdescription.moc"
