@@ -1,0 +1,389 @@
+#include "palette/palette.h"
+#include "savestate/savestate.h"
+#include "support/countingloader.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "tileset/tilenames.h"
+#include "view/frmlevel.h"
+#include "view/tileview.h"
+
+#include "gifwriter.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using ViewGeometry::LayoutIndex;
+
+class FrmLevelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowLayout();
+    void settingABarRedrawsBeforeItReturns();
+    void arrowClickIsAOneStepShift_data();
+    void arrowClickIsAOneStepShift();
+    void thumbDragChangesOnceOnRelease();
+    void barsNeverKeepTheFocus();
+    void cellsShowTheirTilesOnScreen();
+    void picturesAreStretchedWithoutSmoothing();
+    void unreadablePictureShowsItsMark();
+
+    void everyButtonPlacesTheCurrentTile_data();
+    void everyButtonPlacesTheCurrentTile();
+    void placingPastTheLayoutChangesNothing();
+    void saveWritesOnlyWhenAsked();
+    void failedSaveWarnsAndKeepsTheEdits();
+
+private:
+    void bringUp();
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QPoint cellCentre(int cell) const;
+
+    QTemporaryDir m_dir;
+    QByteArray m_savestate;
+    std::unique_ptr<EditorState> m_state;
+    CountingLoader m_loader;
+    ScriptedPrompter m_prompter;
+    FileOpenDialog m_dialog = SavestateDialogSettings();
+    std::unique_ptr<Palette> m_palette;
+    std::unique_ptr<frmLevel> m_window;
+};
+
+void FrmLevelTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Fixtures::writeTileset(m_dir.path(), "t");
+    m_savestate = Fixtures::savestateBytes();
+}
+
+void FrmLevelTest::init()
+{
+    Fixtures::writeFile(path("level.gs0"), m_savestate);
+    m_state = std::make_unique<EditorState>();
+    QString error;
+    QVERIFY2(LoadState(*m_state, path("level.gs0"), &error), qPrintable(error));
+    m_state->RowStride = 256;
+    m_state->ViewCols = 4;
+    m_state->ViewRows = 3;
+    m_state->TilePrefix = "t";
+    m_state->TilesetFile = path("set.sts");
+    m_loader = CountingLoader();
+    m_prompter = ScriptedPrompter();
+    m_dialog.fileName = path("level.gs0");
+    m_palette = std::make_unique<Palette>(*m_state, m_loader);
+    m_window = std::make_unique<frmLevel>(*m_state, m_loader, *m_palette, m_prompter, m_dialog);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void FrmLevelTest::cleanup()
+{
+    m_window.reset();
+}
+
+// What a tileset choice does to the window: a tileset, live bars at the origin.
+void FrmLevelTest::bringUp()
+{
+    m_state->TilesetLoaded = true;
+    m_window->Horizontal()->setEnabled(true);
+    m_window->Vertical()->setEnabled(true);
+    m_state->ForceRedraw = 1;
+    m_window->DrawView(0, 0);
+    m_window->Vertical()->setValue(0);
+    m_window->Horizontal()->setValue(0);
+    m_loader.reset();
+}
+
+QPoint FrmLevelTest::cellCentre(int cell) const
+{
+    return m_window->mapTile(cell)->geometry().center() + m_window->mapWindow()->pos();
+}
+
+void FrmLevelTest::windowLayout()
+{
+    frmLevel &w = *m_window;
+    QCOMPARE(w.windowTitle(), QStringLiteral(" Level"));
+    QCOMPARE(w.size(), QSize(547, 461));
+    QCOMPARE(w.mapWindow()->geometry(), QRect(8, 8, 532, 405));
+    for (int cell = 0; cell < 12; ++cell)
+        QCOMPARE(w.mapTile(cell)->geometry(), QRect(129 * (cell % 4), 129 * (cell / 4), 128, 128));
+    QCOMPARE(w.Vertical()->geometry(), QRect(512, 0, 17, 385));
+    QCOMPARE(w.Horizontal()->geometry(), QRect(0, 384, 513, 17));
+
+    struct Bar { QScrollBar *bar; int maximum; int initial; };
+    for (const Bar &b : {Bar{w.Vertical(), 13, 6}, Bar{w.Horizontal(), 124, 62}}) {
+        QCOMPARE(b.bar->minimum(), 0);
+        QCOMPARE(b.bar->maximum(), b.maximum);
+        QCOMPARE(b.bar->value(), b.initial);
+        QCOMPARE(b.bar->singleStep(), 1);
+        QCOMPARE(b.bar->pageStep(), 1);
+        QVERIFY(!b.bar->isEnabled());
+        QVERIFY(!b.bar->hasTracking());
+    }
+    QCOMPARE(w.cmdWriteState()->text(), QStringLiteral("Save"));
+    QCOMPARE(w.cmdWriteState()->geometry(), QRect(8, 423, 75, 27));
+    QCOMPARE(w.cmdTiles()->text(), QStringLiteral("Change Tileset"));
+    QCOMPARE(w.cmdTiles()->geometry(), QRect(88, 423, 115, 27));
+    QCOMPARE(w.cmdTiles()->font().pointSizeF(), 8.25);
+    QVERIFY(!w.rect().intersects(w.picNull()->geometry()));
+    for (int cell = 0; cell < 12; ++cell)
+        QVERIFY(w.mapTile(cell)->picture().isEmpty());
+}
+
+void FrmLevelTest::settingABarRedrawsBeforeItReturns()
+{
+    m_state->TilesetLoaded = true;
+    m_state->ForceRedraw = 1;
+    m_window->DrawView(62, 6);
+    m_loader.reset();
+    QSignalSpy changes(m_window->Horizontal(), &QScrollBar::valueChanged);
+
+    m_window->Horizontal()->setValue(63);
+    QCOMPARE(m_state->LastHorz, qint16(63)); // the whole update ran inside setValue
+    QCOMPARE(m_loader.count(), 3);
+    QCOMPARE(changes.count(), 1);
+
+    m_window->Horizontal()->setValue(63); // the same value: no event at all
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(m_loader.count(), 3);
+
+    m_window->Vertical()->setValue(0); // six steps: a full redraw
+    QCOMPARE(m_state->LastVert, qint16(0));
+    QCOMPARE(m_loader.count(), 3 + 12);
+}
+
+void FrmLevelTest::arrowClickIsAOneStepShift_data()
+{
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("right arrow") << true << true << 3;
+    QTest::newRow("down arrow") << false << true << 4;
+}
+
+void FrmLevelTest::arrowClickIsAOneStepShift()
+{
+    QFETCH(bool, horizontal);
+    QFETCH(bool, forward);
+    QFETCH(int, reads);
+    bringUp();
+    QScrollBar *bar = horizontal ? m_window->Horizontal() : m_window->Vertical();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->value();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine, bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+    QCOMPARE(bar->value(), 1);
+    QCOMPARE(m_loader.count(), reads);
+    const int h = m_window->Horizontal()->value(), v = m_window->Vertical()->value();
+    for (int cell = 0; cell < 12; ++cell)
+        QCOMPARE(m_window->mapTile(cell)->picture().tile, m_state->LevelLayout[LayoutIndex(cell, h, v)]);
+}
+
+void FrmLevelTest::thumbDragChangesOnceOnRelease()
+{
+    bringUp();
+    QScrollBar *bar = m_window->Horizontal();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.singleStep = 1;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QSignalSpy changes(bar, &QScrollBar::valueChanged);
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    for (int dx = 10; dx <= 100; dx += 10)
+        QTest::mouseMove(bar, thumb.center() + QPoint(dx, 0));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(m_loader.count(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center() + QPoint(100, 0));
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(bar->value() >= 2);
+    QCOMPARE(m_loader.count(), 12);
+}
+
+void FrmLevelTest::barsNeverKeepTheFocus()
+{
+    bringUp();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    for (QScrollBar *bar : {m_window->Vertical(), m_window->Horizontal()}) {
+        m_window->cmdTiles()->setFocus();
+        bar->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), m_window->picNull());
+    }
+}
+
+void FrmLevelTest::cellsShowTheirTilesOnScreen()
+{
+    bringUp();
+    m_window->Horizontal()->setValue(1);
+    const QImage shot = m_window->grab().toImage();
+    for (int cell = 0; cell < 12; ++cell) {
+        const quint8 tile = m_state->LevelLayout[LayoutIndex(cell, 1, 0)];
+        QCOMPARE(QColor(shot.pixel(cellCentre(cell))), Fixtures::tileColour(tile));
+    }
+    // The one-pixel line between cells shows the black background.
+    const QPoint gap = m_window->mapWindow()->pos() + QPoint(128, 60);
+    QCOMPARE(QColor(shot.pixel(gap)), QColor(Qt::black));
+}
+
+void FrmLevelTest::picturesAreStretchedWithoutSmoothing()
+{
+    // A 2 x 1 picture, red then blue, fills cell 0: sharp halves, no blend.
+    QImage halves(2, 1, QImage::Format_RGB32);
+    halves.setPixel(0, 0, qRgb(255, 0, 0));
+    halves.setPixel(1, 0, qRgb(0, 0, 255));
+    QString error;
+    const quint8 tile = m_state->LevelLayout[LayoutIndex(0, 0, 0)];
+    QTemporaryDir other;
+    QVERIFY(WriteGif(other.filePath(TilePictureName(QString(), "t", tile)), halves, &error));
+    m_state->TilesetFile = other.filePath("set.sts");
+    bringUp();
+
+    const QImage shot = m_window->grab().toImage();
+    const QPoint origin = m_window->mapWindow()->pos();
+    QCOMPARE(QColor(shot.pixel(origin + QPoint(63, 64))), QColor(255, 0, 0));
+    QCOMPARE(QColor(shot.pixel(origin + QPoint(64, 64))), QColor(0, 0, 255));
+}
+
+void FrmLevelTest::unreadablePictureShowsItsMark()
+{
+    const quint8 tile = m_state->LevelLayout[LayoutIndex(2, 0, 0)];
+    const QString missing = m_dir.path() + '/' + TilePictureName(QString(), "t", tile);
+    m_loader.failing.insert(missing);
+    bringUp();
+    TileView *cell = m_window->mapTile(2);
+    QCOMPARE(cell->picture().kind, TilePicture::Kind::Unreadable);
+    QCOMPARE(cell->toolTip(), QStringLiteral("Could not read %1: made to fail by the test.").arg(missing));
+    const QImage shot = m_window->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(cellCentre(2) + QPoint(30, -40))), QColor(48, 16, 16));
+}
+
+void FrmLevelTest::everyButtonPlacesTheCurrentTile_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers();
+    QTest::newRow("right") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("middle") << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier);
+}
+
+void FrmLevelTest::everyButtonPlacesTheCurrentTile()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    bringUp();
+    m_window->Horizontal()->setValue(1);
+    m_window->Horizontal()->setValue(2);
+    m_palette->FillPalette(40);
+    m_palette->pick(2, 40);
+    QCOMPARE(m_state->CurrentTile, quint8(42));
+    m_loader.reset();
+    const auto before = m_state->LevelLayout;
+
+    TileView *cell = m_window->mapTile(5);
+    QTest::mousePress(cell, button, modifiers, QPoint(10, 100));
+    QCOMPARE(m_state->LevelLayout[LayoutIndex(5, 2, 0)], before[LayoutIndex(5, 2, 0)]); // on release only
+    QTest::mouseRelease(cell, button, modifiers, QPoint(10, 100));
+
+    auto expected = before;
+    expected[LayoutIndex(5, 2, 0)] = 42; // (0 + 2) * 256 + 2 + 1
+    QVERIFY(m_state->LevelLayout == expected);
+    QCOMPARE(cell->picture().image.cacheKey(), m_palette->holder().image.cacheKey());
+    QCOMPARE(m_loader.count(), 0); // no redraw, no file
+    for (int other = 0; other < 12; ++other)
+        if (other != 5)
+            QCOMPARE(m_window->mapTile(other)->picture().tile, before[LayoutIndex(other, 2, 0)]);
+}
+
+void FrmLevelTest::placingPastTheLayoutChangesNothing()
+{
+    bringUp();
+    m_window->Vertical()->setValue(13);
+    m_palette->FillPalette(0);
+    m_palette->pick(3, 0);
+    const auto before = m_state->LevelLayout;
+    for (int cell : {9, 10, 11}) {
+        QTest::mouseClick(m_window->mapTile(cell), Qt::LeftButton);
+        QVERIFY(m_window->mapTile(cell)->picture().isEmpty());
+    }
+    QVERIFY(m_state->LevelLayout == before);
+
+    QTest::mouseClick(m_window->mapTile(8), Qt::LeftButton);
+    QCOMPARE(m_state->LevelLayout[4096], quint8(3));
+}
+
+void FrmLevelTest::saveWritesOnlyWhenAsked()
+{
+    bringUp();
+    m_window->Vertical()->setValue(13);
+    m_palette->FillPalette(200);
+    m_palette->pick(4, 200);
+    QTest::mouseClick(m_window->mapTile(8), Qt::LeftButton);  // index 4096
+    m_window->Vertical()->setValue(0);
+    QTest::mouseClick(m_window->mapTile(0), Qt::RightButton); // index 256
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), m_savestate);
+
+    m_window->cmdWriteState()->click();
+    QByteArray expected = m_savestate;
+    expected[46200] = char(204);
+    expected[42104 + 256] = char(204);
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(m_prompter.shown[0].kind, ScriptedPrompter::Shown::Information);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
+    QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Savestate written successfully."));
+
+    m_window->cmdWriteState()->click(); // again: the same file
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information).size(), 2);
+}
+
+void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
+{
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1, 0);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    QVERIFY(QFile::remove(path("level.gs0")));
+    QVERIFY(QDir(m_dir.path()).mkdir("level.gs0"));
+
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
+             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(path("level.gs0"))});
+    QVERIFY(m_prompter.texts(ScriptedPrompter::Shown::Information).isEmpty());
+
+    QVERIFY(QDir(m_dir.path()).rmdir("level.gs0"));
+    m_window->cmdWriteState()->click();
+    QByteArray expected = m_savestate;
+    expected[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+}
+
+QTEST_MAIN(FrmLevelTest)
+#include "tst_frmlevel.moc"

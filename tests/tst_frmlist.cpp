@@ -1,0 +1,171 @@
+#include "palette/frmlist.h"
+#include "support/countingloader.h"
+#include "support/fixtures.h"
+#include "tileset/tilenames.h"
+#include "view/tileview.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class FrmListTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void windowLayout();
+    void fillShowsFiveConsecutiveTiles_data();
+    void fillShowsFiveConsecutiveTiles();
+    void clickMakesTheEntryCurrent_data();
+    void clickMakesTheEntryCurrent();
+    void scrollingKeepsTheCurrentTile();
+    void unreadableEntryIsMarkedAndTheRestFilled();
+    void barNeverKeepsTheFocus();
+
+private:
+    QString name(quint8 tile) const { return m_dir.path() + '/' + TilePictureName(QString(), "p", tile); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<EditorState> m_state;
+    CountingLoader m_loader;
+    std::unique_ptr<Palette> m_palette;
+    std::unique_ptr<frmList> m_window;
+};
+
+void FrmListTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Fixtures::writeTileset(m_dir.path(), "p", 1);
+    // The palette must not depend on the process's current folder.
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+}
+
+void FrmListTest::init()
+{
+    m_state = std::make_unique<EditorState>();
+    m_state->TilePrefix = "p";
+    m_state->TilesetFile = m_dir.filePath("set.sts");
+    m_loader = CountingLoader();
+    m_palette = std::make_unique<Palette>(*m_state, m_loader);
+    m_window = std::make_unique<frmList>(*m_palette);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void FrmListTest::windowLayout()
+{
+    frmList &w = *m_window;
+    QCOMPARE(w.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(w.size(), QSize(106, 461));
+    QCOMPARE(w.vScroll()->geometry(), QRect(9, 10, 16, 342));
+    QCOMPARE(w.vScroll()->minimum(), 0);
+    QCOMPARE(w.vScroll()->maximum(), 251);
+    QCOMPARE(w.vScroll()->singleStep(), 1);
+    QCOMPARE(w.vScroll()->pageStep(), 1);
+    QCOMPARE(w.vScroll()->value(), 0);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(w.imgList(i)->geometry(), QRect(34, 10 + 70 * i, 64, 64));
+        QVERIFY(w.imgList(i)->picture().isEmpty());
+    }
+    QCOMPARE(w.imgSample()->geometry(), QRect(9, 362, 90, 90));
+    QVERIFY(!w.rect().intersects(w.Picture1()->geometry()));
+    QVERIFY(!w.rect().intersects(w.picNull()->geometry()));
+    QVERIFY(w.imgSample()->picture().isEmpty());
+    QVERIFY(w.Picture1()->picture().isEmpty());
+}
+
+void FrmListTest::fillShowsFiveConsecutiveTiles_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("0") << 0 << QStringList{"0", "1", "2", "3", "4"};
+    QTest::newRow("12") << 12 << QStringList{"C", "D", "E", "F", "10"};
+    QTest::newRow("251") << 251 << QStringList{"FB", "FC", "FD", "FE", "FF"};
+}
+
+void FrmListTest::fillShowsFiveConsecutiveTiles()
+{
+    QFETCH(int, first);
+    QFETCH(QStringList, suffixes);
+    m_window->vScroll()->setValue(first);
+    if (first == 0)
+        m_window->FillPalette(0);
+    QStringList expected;
+    for (const QString &suffix : suffixes)
+        expected << m_dir.filePath("p" + suffix + ".gif");
+    QCOMPARE(m_loader.names, expected);
+    const QImage shot = m_window->grab().toImage();
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(m_window->imgList(i)->picture().tile, quint8(first + i));
+        QCOMPARE(QColor(shot.pixel(m_window->imgList(i)->geometry().center())),
+                 Fixtures::tileColour(quint8(first + i), 1));
+    }
+}
+
+void FrmListTest::clickMakesTheEntryCurrent_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("0, entry 0") << 0 << 0;
+    QTest::newRow("10, entry 2") << 10 << 2;
+    QTest::newRow("251, entry 4") << 251 << 4;
+}
+
+void FrmListTest::clickMakesTheEntryCurrent()
+{
+    QFETCH(int, first);
+    QFETCH(int, entry);
+    m_window->vScroll()->setValue(first);
+    m_window->FillPalette(first);
+    QTest::mouseClick(m_window->imgList(entry), Qt::LeftButton);
+    QCOMPARE(int(m_state->CurrentTile), first + entry);
+    const qint64 shown = m_window->imgList(entry)->picture().image.cacheKey();
+    QCOMPARE(m_window->Picture1()->picture().image.cacheKey(), shown);
+    QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), shown);
+    QCOMPARE(m_palette->holder().tile, quint8(first + entry));
+}
+
+void FrmListTest::scrollingKeepsTheCurrentTile()
+{
+    m_window->FillPalette(0);
+    QTest::mouseClick(m_window->imgList(3), Qt::LeftButton);
+    const qint64 sample = m_window->imgSample()->picture().image.cacheKey();
+
+    m_window->vScroll()->setValue(100);
+    QCOMPARE(m_state->CurrentTile, quint8(3));
+    QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), sample);
+    QCOMPARE(m_window->Picture1()->picture().tile, quint8(3));
+    QCOMPARE(m_window->imgList(0)->picture().tile, quint8(100));
+}
+
+void FrmListTest::unreadableEntryIsMarkedAndTheRestFilled()
+{
+    m_loader.failing.insert(name(0x21));
+    m_window->vScroll()->setValue(0x20);
+    QCOMPARE(m_loader.count(), 5);
+    QCOMPARE(m_window->imgList(1)->picture().kind, TilePicture::Kind::Unreadable);
+    QCOMPARE(m_window->imgList(1)->toolTip(), QStringLiteral("Could not read %1: made to fail by the test.").arg(name(0x21)));
+    for (int i : {0, 2, 3, 4})
+        QCOMPARE(m_window->imgList(i)->picture().kind, TilePicture::Kind::Picture);
+
+    QTest::mouseClick(m_window->imgList(1), Qt::LeftButton); // a marked tile can still be chosen
+    QCOMPARE(m_state->CurrentTile, quint8(0x21));
+    QCOMPARE(m_window->Picture1()->picture().kind, TilePicture::Kind::Unreadable);
+}
+
+void FrmListTest::barNeverKeepsTheFocus()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->vScroll()->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), m_window->picNull());
+}
+
+QTEST_MAIN(FrmListTest)
+#include "tst_frmlist.moc"
