@@ -44,7 +44,7 @@ frmCredits::frmCredits(QWidget *parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setGeometry(16, 8, 297, 305);
 
-    addLabel(frame, tr("MIRVO was programmed by"), {16, 24, 193, 17}, true);
+    addLabel(frame, tr("Programmed by"), {16, 24, 193, 17}, true);
     addLabel(frame, tr("The MIRVO team"), {80, 48, 153, 17}, true, true);
     addLabel(frame, tr("Issues and patches:"), {136, 72, 145, 17}, false);
     addLabel(frame, tr("mirvo.example.org"), {136, 88, 153, 17}, false);
