@@ -1,0 +1,211 @@
+#include "app/qtprompter.h"
+#include "support/fixtures.h"
+#include "support/modalscript.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real Qt dialogs behind the editor's questions.
+class RealDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savestateDialogShowsItsSettings();
+    void secondShowingStartsFromTheChosenFile();
+    void cancelKeepsTheName();
+    void typedNames_data();
+    void typedNames();
+    void messageBoxes_data();
+    void messageBoxes();
+
+private:
+    QTemporaryDir m_dir;
+    QtPrompter m_prompter;
+};
+
+struct FileDialogSeen
+{
+    QString title;
+    QStringList filters;
+    QString name;
+    QString folder;
+    bool native = true;
+    QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+};
+
+static FileDialogSeen look(QWidget *modal)
+{
+    FileDialogSeen seen;
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    if (!dialog)
+        return seen;
+    seen.title = dialog->windowTitle();
+    seen.filters = dialog->nameFilters();
+    if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit"))
+        seen.name = edit->text();
+    seen.folder = dialog->directory().absolutePath();
+    seen.native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+    seen.mode = dialog->fileMode();
+    return seen;
+}
+
+static void typeAndAccept(QWidget *modal, const QString &text)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    auto *edit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+    if (!edit) {
+        if (auto *other = qobject_cast<QDialog *>(modal))
+            other->reject();
+        return;
+    }
+    edit->setText(text);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+void RealDialogsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
+    QVERIFY(QDir::setCurrent(m_dir.path())); // the dialogs start in the current folder
+}
+
+void RealDialogsTest::savestateDialogShowsItsSettings()
+{
+    FileOpenDialog dialog = SavestateDialogSettings();
+    ModalScript script;
+    FileDialogSeen seen;
+    script.add([&](QWidget *modal) {
+        seen = look(modal);
+        typeAndAccept(modal, "level.gs0");
+    });
+    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY(script.finished());
+    QCOMPARE(seen.title, QStringLiteral("Select Genecyst Savestate..."));
+    QCOMPARE(seen.filters, QStringList{"Savestate (*.gs*)"});
+    QCOMPARE(seen.name, QStringLiteral("*.gs*"));
+    QCOMPARE(seen.folder, m_dir.path());
+    QVERIFY(!seen.native);
+    QCOMPARE(seen.mode, QFileDialog::AnyFile);
+    QCOMPARE(dialog.fileName, m_dir.filePath("level.gs0"));
+}
+
+void RealDialogsTest::secondShowingStartsFromTheChosenFile()
+{
+    QDir(m_dir.path()).mkdir("sets");
+    FileOpenDialog dialog = TilesetDialogSettings();
+    dialog.fileName = m_dir.filePath("sets/grass.sts");
+    ModalScript script;
+    FileDialogSeen seen;
+    script.add([&](QWidget *modal) {
+        seen = look(modal);
+        typeAndAccept(modal, "grass.sts");
+    });
+    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QCOMPARE(seen.title, QStringLiteral("Choose Level Tileset..."));
+    QCOMPARE(seen.filters, QStringList{"*.sts"});
+    QCOMPARE(seen.folder, m_dir.filePath("sets"));
+    QCOMPARE(seen.name, QStringLiteral("grass.sts"));
+    QCOMPARE(dialog.fileName, m_dir.filePath("sets/grass.sts"));
+}
+
+void RealDialogsTest::cancelKeepsTheName()
+{
+    FileOpenDialog dialog = SavestateDialogSettings();
+    ModalScript script;
+    script.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    QVERIFY(!m_prompter.openFile(nullptr, dialog));
+    QCOMPARE(dialog.fileName, QStringLiteral("*.gs*"));
+}
+
+void RealDialogsTest::typedNames_data()
+{
+    QTest::addColumn<bool>("tileset");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a name that does not exist yet") << false << "new.gs3" << "new.gs3";
+    QTest::newRow("no extension, savestate: none added") << false << "slot" << "slot";
+    QTest::newRow("no extension, tileset: sts added") << true << "grass" << "grass.sts";
+}
+
+void RealDialogsTest::typedNames()
+{
+    QFETCH(bool, tileset);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    FileOpenDialog dialog = tileset ? TilesetDialogSettings() : SavestateDialogSettings();
+    ModalScript script;
+    QString folder;
+    script.add([&](QWidget *modal) {
+        folder = look(modal).folder;
+        typeAndAccept(modal, typed);
+    });
+    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QCOMPARE(dialog.fileName, QDir(folder).filePath(chosen));
+}
+
+void RealDialogsTest::messageBoxes_data()
+{
+    QTest::addColumn<int>("kind"); // 0 inform, 1 warn, 2 ask
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("information") << 0 << int(QMessageBox::Ok) << false << int(QMessageBox::NoIcon);
+    QTest::newRow("warning") << 1 << int(QMessageBox::Ok) << false << int(QMessageBox::Warning);
+    QTest::newRow("question, Yes") << 2 << int(QMessageBox::Yes) << true << int(QMessageBox::NoIcon);
+    QTest::newRow("question, No") << 2 << int(QMessageBox::No) << false << int(QMessageBox::NoIcon);
+}
+
+void RealDialogsTest::messageBoxes()
+{
+    QFETCH(int, kind);
+    QFETCH(int, press);
+    QFETCH(bool, answer);
+    QFETCH(int, icon);
+    ModalScript script;
+    QString title, text;
+    int shownIcon = -1;
+    QMessageBox::StandardButtons buttons;
+    QAbstractButton *defaultButton = nullptr;
+    QAbstractButton *yes = nullptr;
+    script.add([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box) {
+            title = box->windowTitle();
+            text = box->text();
+            shownIcon = box->icon();
+            buttons = box->standardButtons();
+            defaultButton = box->defaultButton();
+            yes = box->button(QMessageBox::Yes);
+        }
+        clickButton(modal, press);
+    });
+    bool result = false;
+    if (kind == 0)
+        m_prompter.inform(nullptr, "MIRVO", "Savestate written successfully.");
+    else if (kind == 1)
+        m_prompter.warn(nullptr, "MIRVO", "Could not write x: y.");
+    else
+        result = m_prompter.askYesNo(nullptr, "Bah??", "Are you sure you want to quit?");
+
+    QVERIFY(script.finished());
+    QCOMPARE(shownIcon, icon);
+    QCOMPARE(result, answer);
+    if (kind == 2) {
+        QCOMPARE(title, QStringLiteral("Bah??"));
+        QCOMPARE(text, QStringLiteral("Are you sure you want to quit?"));
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(defaultButton, yes);
+    } else {
+        QCOMPARE(title, QStringLiteral("MIRVO"));
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+}
+
+QTEST_MAIN(RealDialogsTest)
+#include "tst_realdialogs.moc"
