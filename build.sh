@@ -39,7 +39,7 @@ test)
     build build -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure -j "$JOBS"
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+    ASAN_OPTIONS=detect_leaks=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
     ;;
 bench)

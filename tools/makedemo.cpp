@@ -29,7 +29,7 @@ bool writeFile(const QString &fileName, const QByteArray &bytes)
     return true;
 }
 
-// Sky above rolling ground, with a few platforms and blocks.
+// Sky above rolling ground, with platforms, blocks and a cave below.
 QByteArray demoLayout()
 {
     QByteArray layout(Savestate::LayoutSize, char(0));
@@ -38,13 +38,16 @@ QByteArray demoLayout()
             layout[row * 256 + column] = char(tile);
     };
     for (int column = 0; column < 128; ++column) {
-        const int ground = 11 + (column / 9) % 3;
+        const int ground = 3 + (column / 7) % 3;
         for (int row = 1; row <= 16; ++row)
             put(row, column, row < ground ? 0x01 : (row == ground ? 0x12 : 0x24));
-        if (column % 16 >= 5 && column % 16 <= 8)
-            put(7, column, 0x33);
-        if (column % 23 == 3)
+        if (column % 11 >= 4 && column % 11 <= 6)
+            put(ground - 2, column, 0x33);
+        if (column % 13 == 2)
             put(ground - 1, column, 0x47);
+        if (column % 17 >= 3 && column % 17 <= 9)
+            for (int row = 9; row <= 11; ++row)
+                put(row, column, 0x01);
     }
     return layout;
 }
