@@ -222,6 +222,17 @@ void FrmLevelTest::thumbDragChangesOnceOnRelease()
     QCOMPARE(changes.count(), 1);
     QVERIFY(bar->value() >= 2);
     QCOMPARE(m_loader.count(), 12);
+
+    // Dragged away and back again: no change, no update.
+    option.sliderPosition = bar->value();
+    const QRect now = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    m_loader.reset();
+    QTest::mousePress(bar, Qt::LeftButton, {}, now.center());
+    QTest::mouseMove(bar, now.center() + QPoint(60, 0));
+    QTest::mouseMove(bar, now.center());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, now.center());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(m_loader.count(), 0);
 }
 
 void FrmLevelTest::barsNeverKeepTheFocus()

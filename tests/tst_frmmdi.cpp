@@ -1,5 +1,6 @@
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
@@ -54,6 +55,8 @@ private slots:
 
     void quitting_data();
     void quitting();
+    void runEndsWhenTheMainWindowCloses();
+    void runEndsWhenTheWelcomeIsClosedBeforeOk();
 
 private:
     QTemporaryDir m_dir;
@@ -292,6 +295,37 @@ void FrmMdiTest::quitting()
     }
     if (!ends)
         QVERIFY(m_mdi->isVisible());
+}
+
+void FrmMdiTest::runEndsWhenTheMainWindowCloses()
+{
+    ScriptedPrompter prompter;
+    Program program(prompter, m_loader, {"mirvo"});
+    QSignalSpy ended(&program, &Program::ended);
+    program.start();
+    program.credits().Command1()->setEnabled(true);
+    program.credits().Command1()->click();
+    QVERIFY(program.credits().isHidden());
+    QVERIFY(program.mainWindow().isVisible());
+
+    prompter.answers = {true, false};
+    QVERIFY(!program.mainWindow().close());
+    QCOMPARE(ended.count(), 0);
+    prompter.answers = {true, true};
+    QVERIFY(program.mainWindow().close());
+    QCOMPARE(ended.count(), 1);
+}
+
+void FrmMdiTest::runEndsWhenTheWelcomeIsClosedBeforeOk()
+{
+    ScriptedPrompter prompter;
+    Program program(prompter, m_loader, {"mirvo"});
+    QSignalSpy ended(&program, &Program::ended);
+    program.start();
+    QVERIFY(program.credits().close());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!program.mainWindow().isVisible());
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 QTEST_MAIN(FrmMdiTest)

@@ -19,6 +19,7 @@ private slots:
     void savestateDialogShowsItsSettings();
     void secondShowingStartsFromTheChosenFile();
     void cancelKeepsTheName();
+    void acceptingThePatternListsItAgain();
     void typedNames_data();
     void typedNames();
     void messageBoxes_data();
@@ -121,6 +122,23 @@ void RealDialogsTest::cancelKeepsTheName()
     script.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     QVERIFY(!m_prompter.openFile(nullptr, dialog));
     QCOMPARE(dialog.fileName, QStringLiteral("*.gs*"));
+}
+
+void RealDialogsTest::acceptingThePatternListsItAgain()
+{
+    FileOpenDialog dialog = SavestateDialogSettings();
+    ModalScript script;
+    FileDialogSeen again;
+    script.add([](QWidget *modal) { QMetaObject::invokeMethod(modal, "accept"); }); // Open on "*.gs*"
+    script.add([&](QWidget *modal) {
+        again = look(modal);
+        typeAndAccept(modal, "level.gs0");
+    });
+    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY(script.finished());
+    QCOMPARE(again.name, QStringLiteral("*.gs*"));
+    QCOMPARE(again.filters, QStringList{"Savestate (*.gs*)"});
+    QCOMPARE(QFileInfo(dialog.fileName).fileName(), QStringLiteral("level.gs0"));
 }
 
 void RealDialogsTest::typedNames_data()

@@ -15,6 +15,7 @@ private slots:
     void loadsAGif();
     void failures_data();
     void failures();
+    void refusesHugeDeclaredSize_data();
     void refusesHugeDeclaredSize();
 };
 
@@ -53,9 +54,17 @@ void TileLoaderTest::failures()
     QVERIFY(!picture.problem.isEmpty());
 }
 
+void TileLoaderTest::refusesHugeDeclaredSize_data()
+{
+    QTest::addColumn<bool>("frameToo");
+    QTest::newRow("screen and frame") << true;
+    QTest::newRow("screen only, tiny frame") << false;
+}
+
 void TileLoaderTest::refusesHugeDeclaredSize()
 {
     // A real GIF whose header then claims 60000 x 60000 pixels.
+    QFETCH(bool, frameToo);
     QTemporaryDir dir;
     const QString name = dir.filePath("huge.gif");
     QImage image(4, 4, QImage::Format_RGB32);
@@ -65,7 +74,10 @@ void TileLoaderTest::refusesHugeDeclaredSize()
     QByteArray bytes = Fixtures::readFile(name);
     const int descriptor = bytes.indexOf(',', 13 + 3 * 2); // image separator after the colour map
     QVERIFY(descriptor > 0);
-    for (int at : {6, descriptor + 5}) { // screen and image width, height (little endian)
+    QList<int> patched{6}; // screen width and height, little endian
+    if (frameToo)
+        patched << descriptor + 5;
+    for (int at : patched) {
         bytes[at] = char(0x60);
         bytes[at + 1] = char(0xEA);
         bytes[at + 2] = char(0x60);

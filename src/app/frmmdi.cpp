@@ -27,6 +27,7 @@ public:
         setWidget(content);
         setWindowTitle(content->windowTitle());
         setOption(QMdiSubWindow::RubberBandResize, false);
+        setSystemMenu(nullptr);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
 
@@ -86,6 +87,13 @@ frmMDI::frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidg
 
     // The restored size and place; StartUp shows the window maximised.
     setGeometry(44, 130, 684, 283);
+}
+
+frmMDI::~frmMDI()
+{
+    // The child windows refer to the palette and the dialogs: they go first.
+    delete m_levelFrame;
+    delete m_listFrame;
 }
 
 void frmMDI::Command1_Click()

@@ -23,6 +23,7 @@ class frmMDI : public QMainWindow
 
 public:
     frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidget *parent = nullptr);
+    ~frmMDI() override;
 
     FileOpenDialog CommonDialog = SavestateDialogSettings();
     FileOpenDialog CommonDialogT = TilesetDialogSettings();

@@ -7,6 +7,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Taken before QApplication removes the options it understands itself:
+    // any argument at all gets the notice.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle());
     // The run ends when the main window goes, or when the welcome window is
@@ -15,7 +20,7 @@ int main(int argc, char *argv[])
 
     QtPrompter prompter;
     GifTileLoader loader;
-    Program program(prompter, loader, QCoreApplication::arguments());
+    Program program(prompter, loader, arguments);
     QObject::connect(&program, &Program::ended, &app, [] { QCoreApplication::exit(0); });
     program.start();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "app/qtprompter.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -27,13 +28,25 @@ bool QtPrompter::openFile(QWidget *parent, FileOpenDialog &dialog)
         fileDialog.setDefaultSuffix(dialog.defaultExt);
     fileDialog.selectFile(dialog.fileName);
 
-    if (fileDialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList chosen = fileDialog.selectedFiles();
-    if (chosen.isEmpty())
-        return false;
-    dialog.fileName = chosen.first();
-    return true;
+    // A name with a wildcard, such as the initial "*.gs*", is a pattern for
+    // the listing, not a choice: the dialog then shows again, listing it.
+    for (;;) {
+        if (fileDialog.exec() != QDialog::Accepted)
+            return false;
+        const QStringList chosen = fileDialog.selectedFiles();
+        if (chosen.isEmpty())
+            return false;
+        const QFileInfo name(chosen.first());
+        if (!holdsWildcard(name.fileName())) {
+            dialog.fileName = chosen.first();
+            return true;
+        }
+        const QString pattern = name.fileName();
+        fileDialog.setDirectory(name.absolutePath());
+        if (!fileDialog.selectedNameFilter().contains(pattern))
+            fileDialog.setNameFilter(pattern);
+        fileDialog.selectFile(pattern);
+    }
 }
 
 void QtPrompter::inform(QWidget *parent, const QString &title, const QString &text)

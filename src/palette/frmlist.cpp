@@ -53,9 +53,9 @@ void frmList::FillPalette(int firstTile)
         m_imgList[i]->setPicture(m_palette.entry(i));
 }
 
-void frmList::makeFirstEntryCurrent()
+void frmList::showFirstEntryAsCurrent()
 {
-    m_palette.pick(0, m_vScroll->value());
+    m_palette.showAsCurrent(0);
     showCurrentTile();
 }
 
@@ -72,8 +72,8 @@ void frmList::imgList_Click(int index)
 
 void frmList::showCurrentTile()
 {
-    m_picture1->setPicture(m_palette.holder());
     m_imgSample->setPicture(m_palette.sample());
+    m_picture1->setPicture(m_palette.holder());
 }
 
 bool frmList::eventFilter(QObject *watched, QEvent *event)

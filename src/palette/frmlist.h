@@ -19,8 +19,8 @@ public:
     explicit frmList(Palette &palette, QWidget *parent = nullptr);
 
     void FillPalette(int firstTile);
-    // Makes the first entry the current tile, as a tileset choice ends.
-    void makeFirstEntryCurrent();
+    // Shows the first entry in the sample and the holder, as a tileset choice ends.
+    void showFirstEntryAsCurrent();
 
     Palette &palette() const { return m_palette; }
     QScrollBar *vScroll() const { return m_vScroll; }

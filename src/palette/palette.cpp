@@ -17,3 +17,9 @@ void Palette::pick(int index, int firstTile)
     m_holder = m_entries[index];
     m_sample = m_entries[index];
 }
+
+void Palette::showAsCurrent(int index)
+{
+    m_sample = m_entries[index];
+    m_holder = m_entries[index];
+}

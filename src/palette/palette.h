@@ -22,6 +22,9 @@ public:
     // in the holder and the sample.
     void pick(int index, int firstTile);
 
+    // Gives the sample, then the holder, the picture of entry index.
+    void showAsCurrent(int index);
+
     const TilePicture &entry(int index) const { return m_entries[index]; }
     const TilePicture &holder() const { return m_holder; }
     const TilePicture &sample() const { return m_sample; }

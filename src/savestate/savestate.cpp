@@ -98,11 +98,13 @@ bool WriteState(const EditorState &state, const QString &fileName, QString *erro
                                                                               : QStringLiteral("the write was cut short"));
         return false;
     }
-    // Devices that cannot be synchronised (EINVAL) have nothing to flush.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+    // Only a device that cannot be synchronised (EINVAL) may skip the flush.
+    if (::fsync(file.handle()) != 0) {
         const int syncError = errno;
-        *error = writeFailure(fileName, errnoText(syncError));
-        return false;
+        if (syncError != EINVAL || QFileInfo(fileName).isFile()) {
+            *error = writeFailure(fileName, errnoText(syncError));
+            return false;
+        }
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {

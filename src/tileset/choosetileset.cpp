@@ -42,7 +42,8 @@ void ChooseTileset(frmMDI &mdi, FileOpenDialog &dialog)
     level.Vertical()->setValue(0);
     level.Horizontal()->setValue(0);
 
-    palette.makeFirstEntryCurrent();
+    state.CurrentTile = static_cast<quint8>(palette.vScroll()->value());
     mdi.Command1()->setEnabled(false);
     mdi.Command2()->setEnabled(false);
+    palette.showFirstEntryAsCurrent();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +17,20 @@ ModalScript::ModalScript()
     m_timer.start();
 }
 
+// A dialog shown again (exec() once more) counts as a new one.
+bool ModalScript::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        watched->setProperty(Handled, false);
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalScript::markHandled(QWidget *modal)
+{
+    modal->setProperty(Handled, true);
+    modal->installEventFilter(this);
+}
+
 void ModalScript::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -26,13 +41,13 @@ void ModalScript::poll()
     if (m_steps.isEmpty()) {
         if (++m_idleTicks > 300) { // 3 s with a dialog nobody expected
             ++m_unexpected;
-            modal->setProperty(Handled, true);
+            markHandled(modal);
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
         }
         return;
     }
-    modal->setProperty(Handled, true);
+    markHandled(modal);
     const Step step = m_steps.takeFirst();
     step(modal);
 }

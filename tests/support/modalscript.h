@@ -23,8 +23,12 @@ public:
     bool finished() const { return m_steps.isEmpty(); }
     int unexpected() const { return m_unexpected; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void poll();
+    void markHandled(QWidget *modal);
 
     QList<Step> m_steps;
     QTimer m_timer;
