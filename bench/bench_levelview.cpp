@@ -68,7 +68,7 @@ public:
 
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
-// speckles, so the GIF decoder meets real runs and breaks, not one flat area.
+// dots, so the GIF decoder meets real runs and breaks, not one flat area.
 QImage tilePicture(quint8 tile)
 {
     const int hue = tile * 359 / 255;
@@ -339,15 +339,44 @@ void BM_VerticalStepDecodeOnly(benchmark::State &run)
     }
 }
 
+// Where the time of a full redraw goes: its twelve loads through the
+// program's own tile loader, and the window's repaint after all 12 cells
+// changed.
+void BM_FullRedrawLoadsOnly(benchmark::State &run)
+{
+    const QStringList &files = g_fixture->fullFiles();
+    GifTileLoader loader;
+    for (auto _ : run) {
+        for (const QString &name : files) {
+            TilePicture picture = loader.load(name, 0);
+            benchmark::DoNotOptimize(picture);
+        }
+    }
+}
+
+void BM_FullRedrawRepaintOnly(benchmark::State &run)
+{
+    frmLevel &level = g_fixture->level();
+    for (auto _ : run) {
+        for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+            level.mapTile(cell)->update();
+        level.cellArea()->repaint();
+    }
+    QCoreApplication::processEvents();
+}
+
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FullRedrawDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HorizontalStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HorizontalStepDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_VerticalStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_VerticalStepDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawLoadsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawRepaintOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The console table, followed by each redraw's time over its floor. With
-// repetitions the median repetition counts.
+// repetitions the median repetition counts; when only aggregates are
+// reported, the median aggregate.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -357,10 +386,13 @@ public:
     {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
+            if (run.error_occurred || run.iterations <= 0)
                 continue;
-            m_seconds[run.run_name.function_name].push_back(run.real_accumulated_time
-                                                            / static_cast<double>(run.iterations));
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (run.run_type == Run::RT_Iteration)
+                m_seconds[run.run_name.function_name].push_back(seconds);
+            else if (run.aggregate_name == "median")
+                m_aggregateMedian[run.run_name.function_name] = seconds;
         }
     }
 
@@ -399,6 +431,14 @@ public:
                 << std::fixed << std::setprecision(3) << ratio << std::defaultfloat << std::setw(10)
                 << target(row.target) << "  " << (ratio <= row.target ? "met" : "MISSED") << '\n';
         }
+
+        const double full = median("BM_FullRedraw");
+        const double loads = median("BM_FullRedrawLoadsOnly");
+        const double repaint = median("BM_FullRedrawRepaintOnly");
+        if (full > 0 && loads > 0 && repaint > 0) {
+            out << "Full redraw " << micros(full) << ": its 12 loads alone " << micros(loads)
+                << ", the repaint of its cells alone " << micros(repaint) << ".\n";
+        }
         out.flush();
     }
 
@@ -406,8 +446,10 @@ private:
     double median(const std::string &name) const
     {
         const auto found = m_seconds.find(name);
-        if (found == m_seconds.end() || found->second.empty())
-            return 0;
+        if (found == m_seconds.end() || found->second.empty()) {
+            const auto aggregate = m_aggregateMedian.find(name);
+            return aggregate == m_aggregateMedian.end() ? 0 : aggregate->second;
+        }
         std::vector<double> values = found->second;
         std::sort(values.begin(), values.end());
         const std::size_t middle = values.size() / 2;
@@ -429,6 +471,7 @@ private:
     }
 
     std::map<std::string, std::vector<double>> m_seconds;
+    std::map<std::string, double> m_aggregateMedian;
 };
 
 } // namespace

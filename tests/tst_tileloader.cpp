@@ -56,15 +56,18 @@ void TileLoaderTest::failures()
 
 void TileLoaderTest::refusesHugeDeclaredSize_data()
 {
-    QTest::addColumn<bool>("frameToo");
-    QTest::newRow("screen and frame") << true;
-    QTest::newRow("screen only, tiny frame") << false;
+    QTest::addColumn<bool>("hugeScreen");
+    QTest::addColumn<bool>("hugeFrame");
+    QTest::newRow("screen and frame") << true << true;
+    QTest::newRow("screen only, tiny frame") << true << false;
+    QTest::newRow("frame in a screen declared empty") << false << true;
 }
 
 void TileLoaderTest::refusesHugeDeclaredSize()
 {
     // A real GIF whose header then claims 60000 x 60000 pixels.
-    QFETCH(bool, frameToo);
+    QFETCH(bool, hugeScreen);
+    QFETCH(bool, hugeFrame);
     QTemporaryDir dir;
     const QString name = dir.filePath("huge.gif");
     QImage image(4, 4, QImage::Format_RGB32);
@@ -74,15 +77,16 @@ void TileLoaderTest::refusesHugeDeclaredSize()
     QByteArray bytes = Fixtures::readFile(name);
     const int descriptor = bytes.indexOf(',', 13 + 3 * 2); // image separator after the colour map
     QVERIFY(descriptor > 0);
-    QList<int> patched{6}; // screen width and height, little endian
-    if (frameToo)
-        patched << descriptor + 5;
-    for (int at : patched) {
-        bytes[at] = char(0x60);
-        bytes[at + 1] = char(0xEA);
-        bytes[at + 2] = char(0x60);
-        bytes[at + 3] = char(0xEA);
-    }
+    // Width and height, little endian: of the screen at 6, of the frame after its position.
+    const auto patch = [&](int at, char low, char high) {
+        bytes[at] = low;
+        bytes[at + 1] = high;
+        bytes[at + 2] = low;
+        bytes[at + 3] = high;
+    };
+    patch(6, hugeScreen ? char(0x60) : char(0), hugeScreen ? char(0xEA) : char(0));
+    if (hugeFrame)
+        patch(descriptor + 5, char(0x60), char(0xEA));
     Fixtures::writeFile(name, bytes);
 
     GifTileLoader loader;

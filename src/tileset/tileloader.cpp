@@ -25,18 +25,23 @@ TilePicture GifTileLoader::load(const QString &fileName, quint8 tile)
         return TilePicture::unreadable(tile, fileName, file.errorString());
     QImageReader reader(&file, "gif");
     reader.setDecideFormatFromContent(false);
-    for (const QSize declared : {screenSize(file), reader.size()}) {
-        if (declared.isValid() && (declared.width() > m_maxSize.width() || declared.height() > m_maxSize.height())) {
-            return TilePicture::unreadable(tile, fileName,
-                                           QStringLiteral("it declares %1 x %2 pixels, more than a tile picture may have")
-                                               .arg(declared.width())
-                                               .arg(declared.height()));
-        }
+    // The decoder allocates the logical screen; only a screen declared empty
+    // makes it take the frame's size, which needs a scan of the file to find.
+    QSize declared = screenSize(file);
+    if (declared.isEmpty())
+        declared = reader.size();
+    if (declared.width() > m_maxSize.width() || declared.height() > m_maxSize.height()) {
+        return TilePicture::unreadable(tile, fileName,
+                                       QStringLiteral("it declares %1 x %2 pixels, more than a tile picture may have")
+                                           .arg(declared.width())
+                                           .arg(declared.height()));
     }
     QImage image = reader.read();
     if (image.isNull())
         return TilePicture::unreadable(tile, fileName, reader.errorString());
-    // Painting premultiplied pixels needs no conversion at every repaint.
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Opaque GIFs come as RGB32, the window's own format. Transparent ones are
+    // premultiplied once here rather than at every repaint.
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return TilePicture::picture(std::move(image), tile, fileName);
 }

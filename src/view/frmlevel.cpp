@@ -47,6 +47,7 @@ frmLevel::frmLevel(EditorState &state, TileLoader &loader, const Palette &palett
     , m_savestateDialog(savestateDialog)
     , m_view(state, loader)
 {
+    m_view.setCellChanged([this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell)); });
     setObjectName(QStringLiteral("frmLevel"));
     setWindowTitle(QStringLiteral(" Level"));
     setFixedSize(547, 461);
@@ -59,8 +60,15 @@ frmLevel::frmLevel(EditorState &state, TileLoader &loader, const Palette &palett
     black.setColor(QPalette::Window, Qt::black);
     m_mapWindow->setPalette(black);
 
+    // The cells lie under the scroll bars, which cover their right and lower
+    // edges; holding them in this area keeps a redraw from repainting the bars.
+    m_cellArea = new QWidget(m_mapWindow);
+    m_cellArea->setObjectName(QStringLiteral("cellArea"));
+    m_cellArea->setGeometry(0, 0, 512, 384);
+    m_cellArea->setAutoFillBackground(true);
+
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
-        auto *tile = new TileView(m_mapWindow);
+        auto *tile = new TileView(m_cellArea);
         tile->setObjectName(QStringLiteral("mapTile%1").arg(cell));
         tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
                           CellSize, CellSize);
@@ -107,14 +115,8 @@ void frmLevel::DrawView(qint16 h, qint16 v)
 {
     if (!m_view.DrawView(h, v))
         return;
-    showCells();
-    repaint();
-}
-
-void frmLevel::showCells()
-{
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        m_mapTile[cell]->setPicture(m_view.cell(cell));
+    // All a redraw changes is the cells: paint them now, before returning.
+    m_cellArea->repaint();
 }
 
 void frmLevel::Vertical_Change()
@@ -129,8 +131,7 @@ void frmLevel::Horizontal_Change()
 
 void frmLevel::PlaceTile(int cell)
 {
-    if (m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_palette.holder()))
-        m_mapTile[cell]->setPicture(m_view.cell(cell));
+    m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_palette.holder());
 }
 
 void frmLevel::mapTile_MouseUp(int cell)

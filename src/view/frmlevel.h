@@ -28,6 +28,8 @@ public:
     void PlaceTile(int cell);
 
     QWidget *mapWindow() const { return m_mapWindow; }
+    // The part of mapWindow that the cells show through, under the scroll bars.
+    QWidget *cellArea() const { return m_cellArea; }
     TileView *mapTile(int cell) const { return m_mapTile[cell]; }
     QScrollBar *Vertical() const { return m_vertical; }
     QScrollBar *Horizontal() const { return m_horizontal; }
@@ -46,7 +48,6 @@ private:
     void Horizontal_Change();
     void mapTile_MouseUp(int cell);
     void cmdWriteState_Click();
-    void showCells();
 
     EditorState &m_state;
     const Palette &m_palette;
@@ -55,6 +56,7 @@ private:
     LevelView m_view;
 
     QWidget *m_mapWindow = nullptr;
+    QWidget *m_cellArea = nullptr;
     std::array<TileView *, ViewGeometry::CellCount> m_mapTile{};
     QScrollBar *m_vertical = nullptr;
     QScrollBar *m_horizontal = nullptr;

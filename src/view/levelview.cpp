@@ -32,7 +32,7 @@ bool LevelView::DrawView(qint16 h, qint16 v)
             continue;
         const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
         for (const ViewGeometry::Move &move : plan.moves)
-            m_cells[move.to] = m_cells[move.from];
+            setCell(move.to, m_cells[move.from]);
         for (int cell : plan.loads)
             loadCell(cell, h, v);
     }
@@ -43,11 +43,18 @@ void LevelView::loadCell(int cell, int h, int v)
 {
     const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride);
     if (!ViewGeometry::InsideLayout(index)) {
-        m_cells[cell] = TilePicture();
+        setCell(cell, TilePicture());
         return;
     }
     const quint8 tile = m_state.LevelLayout[index];
-    m_cells[cell] = m_loader.load(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile);
+    setCell(cell, m_loader.load(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile));
+}
+
+void LevelView::setCell(int cell, TilePicture picture)
+{
+    m_cells[cell] = std::move(picture);
+    if (m_cellChanged)
+        m_cellChanged(cell);
 }
 
 bool LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
@@ -55,7 +62,7 @@ bool LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holde
     const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride, m_state.ViewCols);
     if (!ViewGeometry::InsideLayout(index))
         return false;
-    m_cells[cell] = holder;
+    setCell(cell, holder);
     m_state.LevelLayout[index] = m_state.CurrentTile;
     return true;
 }

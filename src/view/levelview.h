@@ -5,6 +5,7 @@
 #include "view/viewgeometry.h"
 
 #include <array>
+#include <functional>
 
 // The pictures of the level view's 12 cells and how they follow the scroll
 // bars. A one-step scroll hands on the pictures that stay visible and loads
@@ -25,10 +26,16 @@ public:
 
     const TilePicture &cell(int n) const { return m_cells[n]; }
 
+    // Called as soon as a cell takes another picture, so that whoever shows
+    // the cells lets go of the old picture before the next one is decoded.
+    void setCellChanged(std::function<void(int cell)> cellChanged) { m_cellChanged = std::move(cellChanged); }
+
 private:
+    void setCell(int cell, TilePicture picture);
     void loadCell(int cell, int h, int v);
 
     EditorState &m_state;
     TileLoader &m_loader;
     std::array<TilePicture, ViewGeometry::CellCount> m_cells;
+    std::function<void(int)> m_cellChanged;
 };

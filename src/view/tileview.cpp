@@ -14,6 +14,11 @@ TileView::TileView(QWidget *parent) : QFrame(parent)
 void TileView::setPicture(const TilePicture &picture)
 {
     m_picture = picture;
+    // A picture that covers the whole view spares painting the background under it.
+    const bool covers = frameWidth() == 0
+                        && (picture.kind == TilePicture::Kind::Unreadable
+                            || (picture.kind == TilePicture::Kind::Picture && !picture.image.hasAlphaChannel()));
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
     if (picture.kind == TilePicture::Kind::Unreadable)
         setToolTip(tr("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem));
     else
