@@ -340,7 +340,7 @@ void BM_VerticalStepDecodeOnly(benchmark::State &run)
 }
 
 // Where the time of a full redraw goes: its twelve loads through the
-// program's own tile loader, and the window's repaint after all 12 cells
+// program's own tile loader, and the repaint of the cells after all 12
 // changed.
 void BM_FullRedrawLoadsOnly(benchmark::State &run)
 {
