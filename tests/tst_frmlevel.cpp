@@ -3,6 +3,7 @@
 #include "support/countingloader.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/scrollbarparts.h"
 #include "tileset/tilenames.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,17 +181,7 @@ void FrmLevelTest::arrowClickIsAOneStepShift()
     QFETCH(int, reads);
     bringUp();
     QScrollBar *bar = horizontal ? m_window->Horizontal() : m_window->Vertical();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->value();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                     forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine, bar);
+    const QRect arrow = ScrollBarPart(bar, forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
     QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
     QCOMPARE(bar->value(), 1);
     QCOMPARE(m_loader.count(), reads);
@@ -204,13 +194,7 @@ void FrmLevelTest::thumbDragChangesOnceOnRelease()
 {
     bringUp();
     QScrollBar *bar = m_window->Horizontal();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.maximum = bar->maximum();
-    option.pageStep = bar->pageStep();
-    option.singleStep = 1;
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     QSignalSpy changes(bar, &QScrollBar::valueChanged);
 
     QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
@@ -224,8 +208,7 @@ void FrmLevelTest::thumbDragChangesOnceOnRelease()
     QCOMPARE(m_loader.count(), 12);
 
     // Dragged away and back again: no change, no update.
-    option.sliderPosition = bar->value();
-    const QRect now = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect now = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     m_loader.reset();
     QTest::mousePress(bar, Qt::LeftButton, {}, now.center());
     QTest::mouseMove(bar, now.center() + QPoint(60, 0));

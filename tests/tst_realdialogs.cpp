@@ -19,7 +19,6 @@ private slots:
     void savestateDialogShowsItsSettings();
     void secondShowingStartsFromTheChosenFile();
     void cancelKeepsTheName();
-    void acceptingThePatternListsItAgain();
     void typedNames_data();
     void typedNames();
     void messageBoxes_data();
@@ -80,13 +79,20 @@ void RealDialogsTest::savestateDialogShowsItsSettings()
 {
     FileOpenDialog dialog = SavestateDialogSettings();
     ModalScript script;
-    FileDialogSeen seen;
+    FileDialogSeen seen, again;
     script.add([&](QWidget *modal) {
         seen = look(modal);
+        QMetaObject::invokeMethod(modal, "accept"); // Open on the pattern itself
+    });
+    script.add([&](QWidget *modal) {
+        again = look(modal);
         typeAndAccept(modal, "level.gs0");
     });
     QVERIFY(m_prompter.openFile(nullptr, dialog));
     QVERIFY(script.finished());
+    // The pattern was not taken for a file: the dialog listed it again.
+    QCOMPARE(again.name, QStringLiteral("*.gs*"));
+    QCOMPARE(again.filters, QStringList{"Savestate (*.gs*)"});
     QCOMPARE(seen.title, QStringLiteral("Select Genecyst Savestate..."));
     QCOMPARE(seen.filters, QStringList{"Savestate (*.gs*)"});
     QCOMPARE(seen.name, QStringLiteral("*.gs*"));
@@ -122,23 +128,6 @@ void RealDialogsTest::cancelKeepsTheName()
     script.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     QVERIFY(!m_prompter.openFile(nullptr, dialog));
     QCOMPARE(dialog.fileName, QStringLiteral("*.gs*"));
-}
-
-void RealDialogsTest::acceptingThePatternListsItAgain()
-{
-    FileOpenDialog dialog = SavestateDialogSettings();
-    ModalScript script;
-    FileDialogSeen again;
-    script.add([](QWidget *modal) { QMetaObject::invokeMethod(modal, "accept"); }); // Open on "*.gs*"
-    script.add([&](QWidget *modal) {
-        again = look(modal);
-        typeAndAccept(modal, "level.gs0");
-    });
-    QVERIFY(m_prompter.openFile(nullptr, dialog));
-    QVERIFY(script.finished());
-    QCOMPARE(again.name, QStringLiteral("*.gs*"));
-    QCOMPARE(again.filters, QStringList{"Savestate (*.gs*)"});
-    QCOMPARE(QFileInfo(dialog.fileName).fileName(), QStringLiteral("level.gs0"));
 }
 
 void RealDialogsTest::typedNames_data()

@@ -3,6 +3,7 @@
 #include "palette/frmlist.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
+#include "support/scrollbarparts.h"
 #include "tileset/tileloader.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,14 +53,7 @@ ModalScript::Step answer(QStringList *seen, int button)
 
 void clickArrow(QScrollBar *bar)
 {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->value();
-    option.pageStep = bar->pageStep();
-    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine).center());
 }
 
 } // namespace
