@@ -80,6 +80,9 @@ frmMDI::frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidg
 
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setBackground(QColor(165, 165, 165));
+    // In a small main window the child windows can still be reached.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     column->addWidget(m_topBar);
     column->addWidget(m_mdiArea, 1);
