@@ -47,6 +47,7 @@ private slots:
     void startUp();
 
     void mainWindowLayout();
+    void dialogSettings_data();
     void dialogSettings();
     void openStateCancelled();
     void openStateLoads();
@@ -177,20 +178,26 @@ void FrmMdiTest::mainWindowLayout()
     QVERIFY(w.paletteWindow() == nullptr && w.levelWindow() == nullptr);
 }
 
+void FrmMdiTest::dialogSettings_data()
+{
+    QTest::addColumn<bool>("tileset");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("defaultExt");
+    QTest::newRow("savestate") << false << "Select Genecyst Savestate..." << "*.gs*" << "Savestate (*.gs*)" << "gs*";
+    QTest::newRow("tileset") << true << "Choose Level Tileset..." << "*.sts" << "*.sts" << "sts";
+}
+
 void FrmMdiTest::dialogSettings()
 {
-    const FileOpenDialog &state = m_mdi->CommonDialog;
-    QCOMPARE(state.title, QStringLiteral("Select Genecyst Savestate..."));
-    QCOMPARE(state.fileName, QStringLiteral("*.gs*"));
-    QCOMPARE(state.filter, QStringLiteral("Savestate (*.gs*)"));
-    QCOMPARE(state.defaultExt, QStringLiteral("gs*"));
-    QVERIFY(state.initDir.isEmpty());
-    const FileOpenDialog &tiles = m_mdi->CommonDialogT;
-    QCOMPARE(tiles.title, QStringLiteral("Choose Level Tileset..."));
-    QCOMPARE(tiles.fileName, QStringLiteral("*.sts"));
-    QCOMPARE(tiles.filter, QStringLiteral("*.sts"));
-    QCOMPARE(tiles.defaultExt, QStringLiteral("sts"));
-    QVERIFY(tiles.initDir.isEmpty());
+    QFETCH(bool, tileset);
+    const FileOpenDialog &dialog = tileset ? m_mdi->CommonDialogT : m_mdi->CommonDialog;
+    QTEST(dialog.title, "title");
+    QTEST(dialog.fileName, "fileName");
+    QTEST(dialog.filter, "filter");
+    QTEST(dialog.defaultExt, "defaultExt");
+    QVERIFY(dialog.initDir.isEmpty());
 }
 
 void FrmMdiTest::openStateCancelled()
