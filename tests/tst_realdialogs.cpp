@@ -19,6 +19,7 @@ private slots:
     void savestateDialogShowsItsSettings();
     void secondShowingStartsFromTheChosenFile();
     void cancelKeepsTheName();
+    void typedPatternFiltersTheListing();
     void typedNames_data();
     void typedNames();
     void messageBoxes_data();
@@ -128,6 +129,24 @@ void RealDialogsTest::cancelKeepsTheName()
     script.add([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     QVERIFY(!m_prompter.openFile(nullptr, dialog));
     QCOMPARE(dialog.fileName, QStringLiteral("*.gs*"));
+}
+
+void RealDialogsTest::typedPatternFiltersTheListing()
+{
+    Fixtures::writeFile(m_dir.filePath("a?.gs0"), QByteArray("odd but real"));
+    FileOpenDialog dialog = SavestateDialogSettings();
+    ModalScript script;
+    FileDialogSeen listed;
+    script.add([&](QWidget *modal) { typeAndAccept(modal, m_dir.filePath("*.gs")); });
+    script.add([&](QWidget *modal) {
+        listed = look(modal);
+        typeAndAccept(modal, m_dir.filePath("a?.gs0")); // exists: a name, not a pattern
+    });
+    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY(script.finished());
+    QCOMPARE(listed.filters, QStringList{"*.gs"});
+    QCOMPARE(listed.folder, m_dir.path());
+    QCOMPARE(dialog.fileName, m_dir.filePath("a?.gs0"));
 }
 
 void RealDialogsTest::typedNames_data()

@@ -11,6 +11,15 @@ bool holdsWildcard(const QString &text)
     return text.contains(u'*') || text.contains(u'?');
 }
 
+// The patterns of a filter such as "Savestate (*.gs*)" or "*.sts".
+QStringList patternsOf(const QString &filter)
+{
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    return patterns.split(u' ', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 bool QtPrompter::openFile(QWidget *parent, FileOpenDialog &dialog)
@@ -37,13 +46,13 @@ bool QtPrompter::openFile(QWidget *parent, FileOpenDialog &dialog)
         if (chosen.isEmpty())
             return false;
         const QFileInfo name(chosen.first());
-        if (!holdsWildcard(name.fileName())) {
+        if (!holdsWildcard(name.fileName()) || name.exists()) {
             dialog.fileName = chosen.first();
             return true;
         }
         const QString pattern = name.fileName();
         fileDialog.setDirectory(name.absolutePath());
-        if (!fileDialog.selectedNameFilter().contains(pattern))
+        if (!patternsOf(fileDialog.selectedNameFilter()).contains(pattern))
             fileDialog.setNameFilter(pattern);
         fileDialog.selectFile(pattern);
     }
