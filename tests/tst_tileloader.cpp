@@ -22,7 +22,7 @@ private slots:
 void TileLoaderTest::loadsAGif()
 {
     QTemporaryDir dir;
-    Fixtures::writeTileset(dir.path(), "t", 2, 16, [](int tile) { return tile == 0xA0; });
+    Fixtures::writeTileset(dir.path(), "t", 2, [](int tile) { return tile == 0xA0; });
     GifTileLoader loader;
     const TilePicture picture = loader.load(dir.filePath("tA0.gif"), 0xA0);
     QCOMPARE(picture.kind, TilePicture::Kind::Picture);

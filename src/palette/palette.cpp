@@ -14,8 +14,7 @@ void Palette::FillPalette(int firstTile)
 void Palette::pick(int index, int firstTile)
 {
     m_state.CurrentTile = static_cast<quint8>(firstTile + index);
-    m_holder = m_entries[index];
-    m_sample = m_entries[index];
+    showAsCurrent(index);
 }
 
 void Palette::showAsCurrent(int index)

@@ -43,14 +43,13 @@ QColor tileColour(quint8 tile, int set)
     return QColor(tile, (set * 97 + 31) & 0xFF, (255 - tile + set * 13) & 0xFF);
 }
 
-void writeTileset(const QString &folder, const QString &prefix, int set, int size,
-                  const std::function<bool(int)> &wanted)
+void writeTileset(const QString &folder, const QString &prefix, int set, const std::function<bool(int)> &wanted)
 {
     QDir().mkpath(folder);
     for (int tile = 0; tile < 256; ++tile) {
         if (wanted && !wanted(tile))
             continue;
-        QImage image(size, size, QImage::Format_RGB32);
+        QImage image(16, 16, QImage::Format_RGB32);
         image.fill(tileColour(quint8(tile), set));
         QString error;
         const QString name = QDir(folder).filePath(TilePictureName(QString(), prefix, quint8(tile)));

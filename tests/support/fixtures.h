@@ -21,8 +21,8 @@ QByteArray readFile(const QString &fileName);
 QColor tileColour(quint8 tile, int set = 0);
 
 // Writes folder/<prefix><HEX>.gif for every tile for which wanted(tile) holds
-// (default: all 256), each a solid picture of tileColour(tile, set).
-void writeTileset(const QString &folder, const QString &prefix, int set = 0, int size = 16,
+// (default: all 256), each a solid 16 x 16 picture of tileColour(tile, set).
+void writeTileset(const QString &folder, const QString &prefix, int set = 0,
                   const std::function<bool(int)> &wanted = {});
 
 // Writes a description file whose text is exactly text.
