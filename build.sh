@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
+PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core
+          xvfb openbox xdotool x11-utils)
 JOBS=$(nproc)
 
 install_missing() {

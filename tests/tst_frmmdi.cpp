@@ -130,6 +130,8 @@ void FrmMdiTest::startUp_data()
     QTest::newRow("no arguments") << QStringList{"mirvo"} << false;
     QTest::newRow("a file name") << QStringList{"mirvo", "level.gs0"} << true;
     QTest::newRow("two switches") << QStringList{"mirvo", "-x", "/y"} << true;
+    QTest::newRow("one empty argument") << QStringList{"mirvo", ""} << false;
+    QTest::newRow("two empty arguments: a blank") << QStringList{"mirvo", "", ""} << true;
 }
 
 void FrmMdiTest::startUp()

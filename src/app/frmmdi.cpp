@@ -7,11 +7,13 @@
 #include "tileset/choosetileset.h"
 #include "view/frmlevel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +92,8 @@ frmMDI::frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidg
 
     // The restored size and place; StartUp shows the window maximised.
     setGeometry(44, 130, 684, 283);
+
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &frmMDI::sessionEnding);
 }
 
 frmMDI::~frmMDI()
@@ -142,6 +146,21 @@ void frmMDI::MDIForm_Unload()
     emit programEnding();
 }
 
+// Logging off or shutting down is a close request like any other: it asks
+// the same two questions, and anything but Yes to both cancels the logout.
+void frmMDI::sessionEnding(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction())
+        return;
+    const bool refused = MDIForm_QueryUnload();
+    manager.release();
+    if (refused) {
+        manager.cancel();
+        return;
+    }
+    MDIForm_Unload();
+}
+
 void frmMDI::closeEvent(QCloseEvent *event)
 {
     if (MDIForm_QueryUnload()) {
@@ -163,6 +182,10 @@ void frmMDI::showChildWindows()
     }
     m_listFrame->show();
     m_levelFrame->show();
+    // The level window passes the focus on to its hidden focus sink: a key
+    // pressed next must not run "Save".
+    m_mdiArea->setActiveSubWindow(m_levelFrame);
+    m_frmLevel->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMDI::placeChildWindows()

@@ -10,6 +10,7 @@ class Prompter;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
+class QSessionManager;
 class TileLoader;
 class frmLevel;
 class frmList;
@@ -61,6 +62,7 @@ private:
     void Command3_Click();
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
+    void sessionEnding(QSessionManager &manager);
     bool confirmQuit();
 
     EditorState &m_state;

@@ -1,3 +1,4 @@
+#include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
 #include "app/version.h"
@@ -8,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     // Taken before QApplication removes the options it understands itself:
-    // any argument at all gets the notice.
+    // they get the notice like any other argument.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     // The run ends when the main window goes, or when the welcome window is
     // closed before OK: never because a message box was the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    KeepNoSettings();
 
     QtPrompter prompter;
     GifTileLoader loader;

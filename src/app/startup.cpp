@@ -7,7 +7,8 @@
 void StartUp(EditorState &state, frmMDI &mdi, Prompter &prompter, const QStringList &arguments,
              const ProgramVersion &version)
 {
-    if (arguments.size() > 1)
+    // The argument text is what follows the program's own name.
+    if (!arguments.mid(1).join(u' ').isEmpty())
         prompter.inform(nullptr, ApplicationTitle(), CommandLineNotice(version));
 
     state.RowStride = 256;

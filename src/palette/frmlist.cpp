@@ -18,6 +18,8 @@ frmList::frmList(Palette &palette, QWidget *parent) : QWidget(parent), m_palette
     m_vScroll->setSingleStep(1);
     m_vScroll->setPageStep(1);
     m_vScroll->setTracking(false);
+    // A click gives the bar the focus, which its focus handler passes on at once.
+    m_vScroll->setFocusPolicy(Qt::ClickFocus);
     m_vScroll->installEventFilter(this);
     connect(m_vScroll, &QScrollBar::valueChanged, this, &frmList::vScroll_Change);
 
@@ -44,6 +46,9 @@ frmList::frmList(Palette &palette, QWidget *parent) : QWidget(parent), m_palette
     m_picNull->setObjectName(QStringLiteral("picNull"));
     m_picNull->setGeometry(136, 324, 86, 39);
     m_picNull->setFocusPolicy(Qt::StrongFocus);
+    // A click on an entry or anywhere else in the window puts the focus there too.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_picNull);
 }
 
 void frmList::FillPalette(int firstTile)

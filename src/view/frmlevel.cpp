@@ -31,6 +31,8 @@ QScrollBar *makeScrollBar(Qt::Orientation orientation, int maximum, int initial,
     bar->setPageStep(1);
     // One change when a dragged thumb is let go, not one per pixel of the drag.
     bar->setTracking(false);
+    // A click gives the bar the focus, which its focus handler passes on at once.
+    bar->setFocusPolicy(Qt::ClickFocus);
     bar->setEnabled(false);
     bar->setGeometry(geometry);
     return bar;
@@ -109,6 +111,11 @@ frmLevel::frmLevel(EditorState &state, TileLoader &loader, const Palette &palett
     m_picNull->setObjectName(QStringLiteral("picNull"));
     m_picNull->setGeometry(600, 416, 54, 40);
     m_picNull->setFocusPolicy(Qt::StrongFocus);
+    // A click anywhere else in the window, a cell included, and the window's
+    // own activation put the focus there too, so that no key press after a
+    // mouse action can press "Save" or "Change Tileset" unasked.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_picNull);
 }
 
 void frmLevel::DrawView(qint16 h, qint16 v)

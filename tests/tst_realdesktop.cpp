@@ -1,0 +1,275 @@
+#include "app/nosettings.h"
+#include "app/program.h"
+#include "app/qtprompter.h"
+#include "palette/frmlist.h"
+#include "support/fixtures.h"
+#include "support/scrollbarparts.h"
+#include "tileset/tileloader.h"
+#include "view/frmlevel.h"
+#include "view/tileview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// The whole program on a real X server with a window manager, driven by real
+// mouse clicks and key presses (xdotool), so that window activation and the
+// keyboard focus behave as on a user's desktop. Run by realdesktop.sh.
+class RealDesktopTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keysAfterMouseActionsRunNothing();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+void xdotool(const QStringList &arguments)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+// A real click: the pointer moves there and the button goes down and up.
+void click(QWidget *widget, QPoint local)
+{
+    const QPoint global = widget->mapToGlobal(local);
+    xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+void click(QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
+void press(const QString &key)
+{
+    xdotool({"key", key});
+}
+
+// Answers the modal dialogs as they come up, each with the next step, once
+// the window manager has made it the active window. A modal that no step
+// expects is recorded and rejected.
+class Dialogs : public QObject
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+
+    Dialogs()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Dialogs::poll);
+        m_timer.start(20);
+    }
+
+    void expect(Step step) { m_steps.append(std::move(step)); }
+    bool done() const { return m_steps.isEmpty(); }
+    QStringList seen;       // window titles (and texts) of every modal, in order
+    QStringList unexpected; // the same, for modals no step expected
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_handled || !modal->isActiveWindow())
+            return;
+        m_handled = modal;
+        QString what = modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            what += QStringLiteral(": ") + box->text();
+        seen.append(what);
+        if (m_steps.isEmpty()) {
+            unexpected.append(what);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        m_steps.takeFirst()(modal);
+    }
+
+    QList<Step> m_steps;
+    QPointer<QWidget> m_handled;
+    QTimer m_timer;
+};
+
+Dialogs::Step chooseFile(const QString &fileName)
+{
+    return [fileName](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+// Real keys: the message box has the keyboard focus on its default button.
+Dialogs::Step pressReturn()
+{
+    return [](QWidget *) { press("Return"); };
+}
+
+// Records where each key press of the run went.
+class KeyLog : public QObject
+{
+public:
+    KeyLog() { qApp->installEventFilter(this); }
+    ~KeyLog() override { qApp->removeEventFilter(this); }
+
+    QList<QPair<int, QObject *>> presses;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A key press goes to the focus widget first, then up to its parents.
+        if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget())
+            presses.append({static_cast<QKeyEvent *>(event)->key(), watched});
+        return false;
+    }
+};
+
+} // namespace
+
+void RealDesktopTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_dir.isValid());
+    KeepNoSettings();
+}
+
+void RealDesktopTest::keysAfterMouseActionsRunNothing()
+{
+    const QString savestate = m_dir.filePath("level.gs0");
+    const QByteArray original = Fixtures::savestateBytes();
+    Fixtures::writeFile(savestate, original);
+    Fixtures::writeTileset(m_dir.filePath("tiles"), "d");
+    const QString description = Fixtures::writeDescription(m_dir.filePath("tiles"), "d.sts", "d\n");
+
+    QtPrompter prompter;
+    GifTileLoader loader;
+    Program program(prompter, loader, {"mirvo"});
+    QSignalSpy ended(&program, &Program::ended);
+    Dialogs dialogs;
+    KeyLog keys;
+    program.start();
+
+    frmCredits &credits = program.credits();
+    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
+    click(credits.Command1());
+    frmMDI &mdi = program.mainWindow();
+    QTRY_VERIFY(mdi.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+
+    // "Open State" by the mouse: the focus then rests on "Select Tiles", and
+    // Space goes on to the tileset choice.
+    dialogs.expect(chooseFile(savestate));
+    dialogs.expect(pressReturn());
+    click(mdi.Command1());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen, (QStringList{"Select Genecyst Savestate...",
+                                        "MIRVO: Savestate loaded successfully! Please select a tileset."}));
+    QTRY_COMPARE(QApplication::focusWidget(), mdi.Command2());
+
+    dialogs.expect(chooseFile(description));
+    press("space");
+    QTRY_VERIFY_WITH_TIMEOUT(mdi.levelWindow() && mdi.levelWindow()->isVisible() && dialogs.done(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("Choose Level Tileset..."));
+    frmLevel &level = *mdi.levelWindow();
+    frmList &palette = *mdi.paletteWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+
+    const QByteArray layout(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097);
+    // Each mouse action starts with the focus put on "Save" deliberately, as
+    // Tab would: the action must take it away again before the keys come.
+    const auto focusSave = [&] {
+        level.cmdWriteState()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), level.cmdWriteState());
+    };
+    const auto pressBothKeys = [&](QWidget *sink) {
+        const qsizetype before = keys.presses.size();
+        press("space");
+        press("Return");
+        QTRY_COMPARE(keys.presses.size(), before + 2);
+        for (qsizetype i = before; i < keys.presses.size(); ++i)
+            QCOMPARE(keys.presses[i].second, sink);
+        QCOMPARE(QApplication::focusWidget(), sink);
+    };
+
+    // An arrow of the horizontal bar: a one-step scroll.
+    focusSave();
+    click(level.Horizontal(), ScrollBarPart(level.Horizontal(), QStyle::SC_ScrollBarAddLine).center());
+    QTRY_COMPARE(level.Horizontal()->value(), 1);
+    pressBothKeys(level.picNull());
+
+    // The track of the vertical bar, below its thumb.
+    const QRect track = ScrollBarPart(level.Vertical(), QStyle::SC_ScrollBarAddPage);
+    focusSave();
+    click(level.Vertical(), track.center());
+    QTRY_COMPARE(level.Vertical()->value(), 1);
+    pressBothKeys(level.picNull());
+
+    // The palette: an entry makes tile 2 current, then an arrow of its bar.
+    focusSave();
+    click(palette.imgList(2));
+    QTRY_COMPARE(program.state().CurrentTile, quint8(2));
+    pressBothKeys(palette.picNull());
+    focusSave();
+    click(palette.vScroll(), ScrollBarPart(palette.vScroll(), QStyle::SC_ScrollBarAddLine).center());
+    QTRY_COMPARE(palette.vScroll()->value(), 1);
+    pressBothKeys(palette.picNull());
+
+    // At view position (1, 1) cell 5 holds layout index 3 * 256 + 2 = 770 and
+    // cell 0 index 2 * 256 + 1 = 513.
+    QVERIFY(program.state().LevelLayout[770] != 2 && program.state().LevelLayout[513] != 2);
+    focusSave();
+    click(level.mapTile(5));
+    QTRY_COMPARE(program.state().LevelLayout[770], quint8(2));
+    pressBothKeys(level.picNull());
+    focusSave();
+    click(level.mapTile(0));
+    QTRY_COMPARE(program.state().LevelLayout[513], quint8(2));
+    pressBothKeys(level.picNull());
+
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
+    QByteArray expectedLayout = layout;
+    expectedLayout[770] = char(2);
+    expectedLayout[513] = char(2);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097), expectedLayout);
+    QCOMPARE(Fixtures::readFile(savestate), original);
+
+    // "Exit", Yes and Yes by the keyboard: the run ends without saving.
+    dialogs.expect(pressReturn());
+    dialogs.expect(pressReturn());
+    click(mdi.Command3());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QCOMPARE(dialogs.seen.mid(dialogs.seen.size() - 2),
+             (QStringList{"Bah??: Are you sure you want to quit?",
+                          "Bah??: Are you really, really sure you want to quit?"}));
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
+    QCOMPARE(Fixtures::readFile(savestate), original);
+
+    // Neither the editor nor Qt's file dialog left a settings file behind.
+    const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QVERIFY(config.exists());
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+QTEST_MAIN(RealDesktopTest)
+#include "tst_realdesktop.moc"
