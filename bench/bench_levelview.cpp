@@ -5,7 +5,7 @@
 #include "app/editorstate.h"
 #include "app/fileopendialog.h"
 #include "app/prompter.h"
-#include "palette/palette.h"
+#include "app/editorsession.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
 #include "view/frmlevel.h"
@@ -137,11 +137,10 @@ private:
 
     QTemporaryDir m_dir;
     QString m_folder;
-    std::unique_ptr<EditorState> m_state;
     GifTileLoader m_loader;
-    std::unique_ptr<Palette> m_palette;
+    std::unique_ptr<EditorSession> m_session;
+    EditorState *m_state = nullptr;
     SilentPrompter m_prompter;
-    FileOpenDialog m_dialog = SavestateDialogSettings();
     std::unique_ptr<frmLevel> m_level;
 
     QStringList m_fullFiles;
@@ -161,11 +160,10 @@ bool Fixture::setUp(QString *error)
     if (!writeTileset(error))
         return false;
 
-    m_state = std::make_unique<EditorState>();
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_state = &m_session->state();
     EditorState &state = *m_state;
-    state.RowStride = 256;
-    state.ViewCols = 4;
-    state.ViewRows = 3;
+    ViewGeometry::SetLayoutConstants(state);
     state.TilePrefix = QStringLiteral("t");
     state.TilesetFile = m_folder + QStringLiteral("set.sts");
     state.TilesetLoaded = true;
@@ -176,7 +174,7 @@ bool Fixture::setUp(QString *error)
 
     m_fullFiles.clear();
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        m_fullFiles.append(fileAt(ViewGeometry::LayoutIndex(cell, 0, 0, state.RowStride)));
+        m_fullFiles.append(fileAt(ViewGeometry::LayoutIndex(state, cell, 0, 0)));
     m_horizontalFiles = {filesLoadedBy(ViewGeometry::Step::Right, StepH + 1, StepV),
                          filesLoadedBy(ViewGeometry::Step::Left, StepH, StepV)};
     m_verticalFiles = {filesLoadedBy(ViewGeometry::Step::Down, StepH, StepV + 1),
@@ -184,8 +182,7 @@ bool Fixture::setUp(QString *error)
     if (!checkFileLists(error))
         return false;
 
-    m_palette = std::make_unique<Palette>(state, m_loader);
-    m_level = std::make_unique<frmLevel>(state, m_loader, *m_palette, m_prompter, m_dialog);
+    m_level = std::make_unique<frmLevel>(*m_session, m_prompter);
     m_level->show();
     if (!QTest::qWaitForWindowExposed(m_level.get())) {
         *error = QStringLiteral("the level window was never exposed");
@@ -219,7 +216,7 @@ QStringList Fixture::filesLoadedBy(ViewGeometry::Step step, int h, int v) const
 {
     QStringList names;
     for (int cell : ViewGeometry::PlanFor(step).loads)
-        names.append(fileAt(ViewGeometry::LayoutIndex(cell, h, v, m_state->RowStride)));
+        names.append(fileAt(ViewGeometry::LayoutIndex(*m_state, cell, h, v)));
     return names;
 }
 

@@ -1,3 +1,4 @@
+#include "app/editorsession.h"
 #include "app/frmmdi.h"
 #include "palette/frmlist.h"
 #include "savestate/savestate.h"
@@ -17,7 +18,7 @@
 #include <memory>
 
 using Shown = ScriptedPrompter::Shown;
-using ViewGeometry::LayoutIndex;
+using Fixtures::LayoutIndex;
 
 class ChooseTilesetTest : public QObject
 {
@@ -47,7 +48,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_a, m_b, m_null;
-    std::unique_ptr<EditorState> m_state;
+    std::unique_ptr<EditorSession> m_session;
+    EditorState *m_state = nullptr;
     CountingLoader m_loader;
     ScriptedPrompter m_prompter;
     std::unique_ptr<frmMDI> m_mdi;
@@ -71,13 +73,12 @@ void ChooseTilesetTest::initTestCase()
 
 void ChooseTilesetTest::init()
 {
-    m_state = std::make_unique<EditorState>();
-    m_state->RowStride = 256;
-    m_state->ViewCols = 4;
-    m_state->ViewRows = 3;
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_state = &m_session->state();
+    ViewGeometry::SetLayoutConstants(*m_state);
     m_loader = CountingLoader();
     m_prompter = ScriptedPrompter();
-    m_mdi = std::make_unique<frmMDI>(*m_state, m_prompter, m_loader);
+    m_mdi = std::make_unique<frmMDI>(*m_session, m_prompter);
     m_mdi->resize(900, 700);
     m_mdi->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));

@@ -1,3 +1,4 @@
+#include "app/editorsession.h"
 #include "palette/palette.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
@@ -20,7 +21,7 @@
 
 #include <memory>
 
-using ViewGeometry::LayoutIndex;
+using Fixtures::LayoutIndex;
 
 class FrmLevelTest : public QObject
 {
@@ -54,11 +55,11 @@ private:
 
     QTemporaryDir m_dir;
     QByteArray m_savestate;
-    std::unique_ptr<EditorState> m_state;
+    std::unique_ptr<EditorSession> m_session;
+    EditorState *m_state = nullptr;
     CountingLoader m_loader;
     ScriptedPrompter m_prompter;
-    FileOpenDialog m_dialog = SavestateDialogSettings();
-    std::unique_ptr<Palette> m_palette;
+    Palette *m_palette = nullptr;
     std::unique_ptr<frmLevel> m_window;
 };
 
@@ -72,19 +73,17 @@ void FrmLevelTest::initTestCase()
 void FrmLevelTest::init()
 {
     Fixtures::writeFile(path("level.gs0"), m_savestate);
-    m_state = std::make_unique<EditorState>();
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_state = &m_session->state();
+    m_palette = &m_session->palette();
     QString error;
-    QVERIFY2(LoadState(*m_state, path("level.gs0"), &error), qPrintable(error));
-    m_state->RowStride = 256;
-    m_state->ViewCols = 4;
-    m_state->ViewRows = 3;
+    QVERIFY2(m_session->openSavestate(path("level.gs0"), &error), qPrintable(error));
+    ViewGeometry::SetLayoutConstants(*m_state);
     m_state->TilePrefix = "t";
     m_state->TilesetFile = path("set.sts");
     m_loader = CountingLoader();
     m_prompter = ScriptedPrompter();
-    m_dialog.fileName = path("level.gs0");
-    m_palette = std::make_unique<Palette>(*m_state, m_loader);
-    m_window = std::make_unique<frmLevel>(*m_state, m_loader, *m_palette, m_prompter, m_dialog);
+    m_window = std::make_unique<frmLevel>(*m_session, m_prompter);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -293,7 +292,7 @@ void FrmLevelTest::everyButtonPlacesTheCurrentTile()
     m_window->Horizontal()->setValue(1);
     m_window->Horizontal()->setValue(2);
     m_palette->FillPalette(40);
-    m_palette->pick(2, 40);
+    m_palette->pick(2);
     QCOMPARE(m_state->CurrentTile, quint8(42));
     m_loader.reset();
     const auto before = m_state->LevelLayout;
@@ -306,7 +305,7 @@ void FrmLevelTest::everyButtonPlacesTheCurrentTile()
     auto expected = before;
     expected[LayoutIndex(5, 2, 0)] = 42; // (0 + 2) * 256 + 2 + 1
     QVERIFY(m_state->LevelLayout == expected);
-    QCOMPARE(cell->picture().image.cacheKey(), m_palette->holder().image.cacheKey());
+    QCOMPARE(cell->picture().image.cacheKey(), m_palette->current().image.cacheKey());
     QCOMPARE(m_loader.count(), 0); // no redraw, no file
     for (int other = 0; other < 12; ++other)
         if (other != 5)
@@ -318,7 +317,7 @@ void FrmLevelTest::placingPastTheLayoutChangesNothing()
     bringUp();
     m_window->Vertical()->setValue(13);
     m_palette->FillPalette(0);
-    m_palette->pick(3, 0);
+    m_palette->pick(3);
     const auto before = m_state->LevelLayout;
     for (int cell : {9, 10, 11}) {
         QTest::mouseClick(m_window->mapTile(cell), Qt::LeftButton);
@@ -335,7 +334,7 @@ void FrmLevelTest::saveWritesOnlyWhenAsked()
     bringUp();
     m_window->Vertical()->setValue(13);
     m_palette->FillPalette(200);
-    m_palette->pick(4, 200);
+    m_palette->pick(4);
     QTest::mouseClick(m_window->mapTile(8), Qt::LeftButton);  // index 4096
     m_window->Vertical()->setValue(0);
     QTest::mouseClick(m_window->mapTile(0), Qt::RightButton); // index 256
@@ -360,7 +359,7 @@ void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
 {
     bringUp();
     m_palette->FillPalette(0);
-    m_palette->pick(1, 0);
+    m_palette->pick(1);
     QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
     QVERIFY(QFile::remove(path("level.gs0")));
     QVERIFY(QDir(m_dir.path()).mkdir("level.gs0"));

@@ -128,7 +128,7 @@ void FrmListTest::clickMakesTheEntryCurrent()
     const qint64 shown = m_window->imgList(entry)->picture().image.cacheKey();
     QCOMPARE(m_window->Picture1()->picture().image.cacheKey(), shown);
     QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), shown);
-    QCOMPARE(m_palette->holder().tile, quint8(first + entry));
+    QCOMPARE(m_palette->current().tile, quint8(first + entry));
 }
 
 void FrmListTest::scrollingKeepsTheCurrentTile()

@@ -1,3 +1,4 @@
+#include "app/editorsession.h"
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
 #include "app/program.h"
@@ -61,7 +62,8 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<EditorState> m_state;
+    std::unique_ptr<EditorSession> m_session;
+    EditorState *m_state = nullptr;
     CountingLoader m_loader;
     WatchingPrompter m_prompter;
     std::unique_ptr<frmMDI> m_mdi;
@@ -69,9 +71,10 @@ private:
 
 void FrmMdiTest::init()
 {
-    m_state = std::make_unique<EditorState>();
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_state = &m_session->state();
     m_prompter = WatchingPrompter();
-    m_mdi = std::make_unique<frmMDI>(*m_state, m_prompter, m_loader);
+    m_mdi = std::make_unique<frmMDI>(*m_session, m_prompter);
     m_prompter.watched = m_mdi.get();
 }
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-using ViewGeometry::LayoutIndex;
+using Fixtures::LayoutIndex;
 
 class LevelViewTest : public QObject
 {
@@ -56,9 +56,7 @@ void LevelViewTest::initTestCase()
 void LevelViewTest::init()
 {
     m_state = std::make_unique<EditorState>();
-    m_state->RowStride = 256;
-    m_state->ViewCols = 4;
-    m_state->ViewRows = 3;
+    ViewGeometry::SetLayoutConstants(*m_state);
     m_state->TilePrefix = "t";
     m_state->TilesetFile = m_dir.filePath("set.sts");
     m_state->TilesetLoaded = true;
@@ -311,7 +309,7 @@ void LevelViewTest::placeTile()
     m_state->CurrentTile = 0xC3;
     const TilePicture holder = m_loader.load(name(0xC3), 0xC3);
 
-    QCOMPARE(m_view->PlaceTile(cell, h, v, holder), index >= 0);
+    m_view->PlaceTile(cell, h, v, holder);
 
     auto expected = layoutBefore;
     if (index >= 0)

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ViewGeometry::LayoutIndex;
+using Fixtures::LayoutIndex;
 
 // The real program, from the welcome window to the saved file, through the
 // real dialogs and message boxes.

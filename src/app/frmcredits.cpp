@@ -44,10 +44,10 @@ frmCredits::frmCredits(QWidget *parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setGeometry(16, 8, 297, 305);
 
-    addLabel(frame, tr("Programmed by"), {16, 24, 193, 17}, true);
-    addLabel(frame, tr("The MIRVO team"), {80, 48, 153, 17}, true, true);
-    addLabel(frame, tr("Issues and patches:"), {136, 72, 145, 17}, false);
-    addLabel(frame, tr("mirvo.example.org"), {136, 88, 153, 17}, false);
+    addLabel(frame, QStringLiteral("Programmed by"), {16, 24, 193, 17}, true);
+    addLabel(frame, QStringLiteral("The MIRVO team"), {80, 48, 153, 17}, true, true);
+    addLabel(frame, QStringLiteral("Issues and patches:"), {136, 72, 145, 17}, false);
+    addLabel(frame, QStringLiteral("mirvo.example.org"), {136, 88, 153, 17}, false);
 
     auto *line = new QFrame(frame);
     line->setObjectName(QStringLiteral("Line1"));
@@ -55,13 +55,13 @@ frmCredits::frmCredits(QWidget *parent)
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(24, 119, 265, 2);
 
-    addLabel(frame, tr("Technical information comes from"), {24, 136, 265, 17}, true);
-    auto *sources = addLabel(frame, tr("Public notes on the\nsavestate format"), {88, 160, 177, 33}, true, true);
+    addLabel(frame, QStringLiteral("Technical information comes from"), {24, 136, 265, 17}, true);
+    auto *sources = addLabel(frame, QStringLiteral("Public notes on the\nsavestate format"), {88, 160, 177, 33}, true, true);
     sources->setWordWrap(true);
-    addLabel(frame, tr("Work RAM: 0x2478"), {136, 200, 145, 17}, false);
-    addLabel(frame, tr("Layout: RAM 0x8000"), {136, 216, 145, 17}, false);
+    addLabel(frame, QStringLiteral("Work RAM: 0x2478"), {136, 200, 145, 17}, false);
+    addLabel(frame, QStringLiteral("Layout: RAM 0x8000"), {136, 216, 145, 17}, false);
 
-    m_command1 = new QPushButton(tr("OK"), frame);
+    m_command1 = new QPushButton(QStringLiteral("OK"), frame);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(16, 256, 105, 33);
     m_command1->setEnabled(false);

@@ -1,10 +1,9 @@
 #include "app/frmmdi.h"
 
+#include "app/editorsession.h"
 #include "app/prompter.h"
 #include "app/version.h"
 #include "palette/frmlist.h"
-#include "savestate/savestate.h"
-#include "tileset/choosetileset.h"
 #include "view/frmlevel.h"
 
 #include <QApplication>
@@ -47,12 +46,10 @@ QPushButton *toolbarButton(const QString &caption, const char *name, int left, Q
 
 } // namespace
 
-frmMDI::frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidget *parent)
+frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent)
-    , m_state(state)
+    , m_session(session)
     , m_prompter(prompter)
-    , m_loader(loader)
-    , m_palette(state, loader)
 {
     setObjectName(QStringLiteral("frmMDI"));
     QIcon icon;
@@ -96,19 +93,12 @@ frmMDI::frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidg
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &frmMDI::sessionEnding);
 }
 
-frmMDI::~frmMDI()
-{
-    // The child windows refer to the palette and the dialogs: they go first.
-    delete m_levelFrame;
-    delete m_listFrame;
-}
-
 void frmMDI::Command1_Click()
 {
     if (!m_prompter.openFile(this, CommonDialog))
         return;
     QString error;
-    if (!LoadState(m_state, CommonDialog.fileName, &error)) {
+    if (!m_session.openSavestate(CommonDialog.fileName, &error)) {
         m_prompter.warn(this, ApplicationTitle(), error);
         return;
     }
@@ -120,7 +110,7 @@ void frmMDI::Command1_Click()
 
 void frmMDI::Command2_Click()
 {
-    ChooseTileset(*this, CommonDialogT);
+    ChooseTileset(*this, m_session.state(), CommonDialogT);
 }
 
 void frmMDI::Command3_Click()
@@ -171,14 +161,15 @@ void frmMDI::closeEvent(QCloseEvent *event)
     MDIForm_Unload();
 }
 
-void frmMDI::showChildWindows()
+EditingWindows frmMDI::showChildWindows()
 {
     if (!m_frmList) {
-        m_frmList = new frmList(m_palette);
+        m_frmList = new frmList(m_session.palette());
         m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList));
-        m_frmLevel = new frmLevel(m_state, m_loader, m_palette, m_prompter, CommonDialog);
+        m_frmLevel = new frmLevel(m_session, m_prompter);
         m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel));
-        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this, [this] { ChooseTileset(*this, CommonDialogT); });
+        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this,
+                [this] { ChooseTileset(*this, m_session.state(), CommonDialogT); });
     }
     m_listFrame->show();
     m_levelFrame->show();
@@ -186,6 +177,13 @@ void frmMDI::showChildWindows()
     // pressed next must not run "Save".
     m_mdiArea->setActiveSubWindow(m_levelFrame);
     m_frmLevel->setFocus(Qt::OtherFocusReason);
+    return {*m_frmList, *m_frmLevel};
+}
+
+void frmMDI::disableToolbarCommands()
+{
+    m_command1->setEnabled(false);
+    m_command2->setEnabled(false);
 }
 
 void frmMDI::placeChildWindows()

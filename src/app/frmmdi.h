@@ -1,36 +1,31 @@
 #pragma once
 
-#include "app/editorstate.h"
 #include "app/fileopendialog.h"
-#include "palette/palette.h"
+#include "tileset/choosetileset.h"
 
 #include <QMainWindow>
 
+class EditorSession;
 class Prompter;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QSessionManager;
-class TileLoader;
 class frmLevel;
 class frmList;
 
 // The main window: the toolbar with "Open State", "Select Tiles" and "Exit"
 // above the area that holds the palette and level windows. It owns the two
 // file dialogs, which keep the chosen names between showings.
-class frmMDI : public QMainWindow
+class frmMDI : public QMainWindow, public TilesetChoiceHost
 {
     Q_OBJECT
 
 public:
-    frmMDI(EditorState &state, Prompter &prompter, TileLoader &loader, QWidget *parent = nullptr);
-    ~frmMDI() override;
+    frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent = nullptr);
 
     FileOpenDialog CommonDialog = SavestateDialogSettings();
     FileOpenDialog CommonDialogT = TilesetDialogSettings();
-
-    EditorState &state() const { return m_state; }
-    Prompter &prompter() const { return m_prompter; }
 
     QWidget *topBar() const { return m_topBar; }
     QPushButton *Command1() const { return m_command1; }
@@ -44,10 +39,12 @@ public:
     QMdiSubWindow *paletteFrame() const { return m_listFrame; }
     QMdiSubWindow *levelFrame() const { return m_levelFrame; }
 
-    // Shows the palette window, then the level window.
-    void showChildWindows();
-    // Puts the palette at (4, 4) and the level window 4 pixels to its right.
-    void placeChildWindows();
+    // For the tileset choice.
+    QWidget *dialogParent() override { return this; }
+    Prompter &prompter() override { return m_prompter; }
+    EditingWindows showChildWindows() override;
+    void placeChildWindows() override;
+    void disableToolbarCommands() override;
 
 signals:
     // The user confirmed quitting: the program ends now, without saving.
@@ -65,10 +62,8 @@ private:
     void sessionEnding(QSessionManager &manager);
     bool confirmQuit();
 
-    EditorState &m_state;
+    EditorSession &m_session;
     Prompter &m_prompter;
-    TileLoader &m_loader;
-    Palette m_palette;
 
     QWidget *m_topBar = nullptr;
     QPushButton *m_command1 = nullptr;

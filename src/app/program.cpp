@@ -3,15 +3,15 @@
 #include "app/startup.h"
 
 Program::Program(Prompter &prompter, TileLoader &loader, QStringList arguments)
-    : m_state(std::make_unique<EditorState>())
+    : m_session(loader)
     , m_prompter(prompter)
     , m_arguments(std::move(arguments))
-    , m_mdi(*m_state, prompter, loader)
+    , m_mdi(m_session, prompter)
 {
     connect(&m_mdi, &frmMDI::programEnding, this, &Program::ended);
     connect(&m_credits, &frmCredits::closedBeforeStart, this, &Program::ended);
     connect(&m_credits, &frmCredits::startUpRequested, this,
-            [this] { StartUp(*m_state, m_mdi, m_prompter, m_arguments, BuildVersion()); });
+            [this] { StartUp(m_session.state(), m_mdi, m_prompter, m_arguments, BuildVersion()); });
 }
 
 void Program::start()

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "app/editorsession.h"
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
 
 #include <QObject>
 #include <QStringList>
-
-#include <memory>
 
 class Prompter;
 class TileLoader;
@@ -24,7 +22,8 @@ public:
     // Shows the welcome window; everything else follows from its OK.
     void start();
 
-    EditorState &state() { return *m_state; }
+    EditorSession &session() { return m_session; }
+    EditorState &state() { return m_session.state(); }
     frmCredits &credits() { return m_credits; }
     frmMDI &mainWindow() { return m_mdi; }
 
@@ -32,7 +31,7 @@ signals:
     void ended();
 
 private:
-    std::unique_ptr<EditorState> m_state; // 144 KiB: kept off the stack
+    EditorSession m_session;
     Prompter &m_prompter;
     QStringList m_arguments;
     frmMDI m_mdi;

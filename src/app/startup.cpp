@@ -3,6 +3,7 @@
 #include "app/editorstate.h"
 #include "app/frmmdi.h"
 #include "app/prompter.h"
+#include "view/viewgeometry.h"
 
 void StartUp(EditorState &state, frmMDI &mdi, Prompter &prompter, const QStringList &arguments,
              const ProgramVersion &version)
@@ -11,9 +12,7 @@ void StartUp(EditorState &state, frmMDI &mdi, Prompter &prompter, const QStringL
     if (!arguments.mid(1).join(u' ').isEmpty())
         prompter.inform(nullptr, ApplicationTitle(), CommandLineNotice(version));
 
-    state.RowStride = 256;
-    state.ViewCols = 4;
-    state.ViewRows = 3;
+    ViewGeometry::SetLayoutConstants(state);
 
     mdi.setWindowTitle(MainCaption(version));
     mdi.showMaximized();

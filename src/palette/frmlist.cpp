@@ -58,10 +58,14 @@ void frmList::FillPalette(int firstTile)
         m_imgList[i]->setPicture(m_palette.entry(i));
 }
 
-void frmList::showFirstEntryAsCurrent()
+int frmList::firstTile() const
 {
-    m_palette.showAsCurrent(0);
-    showCurrentTile();
+    return m_vScroll->value();
+}
+
+void frmList::pickFirstEntry()
+{
+    m_palette.pick(0);
 }
 
 void frmList::vScroll_Change()
@@ -71,14 +75,14 @@ void frmList::vScroll_Change()
 
 void frmList::imgList_Click(int index)
 {
-    m_palette.pick(index, m_vScroll->value());
+    m_palette.pick(index);
     showCurrentTile();
 }
 
 void frmList::showCurrentTile()
 {
-    m_imgSample->setPicture(m_palette.sample());
-    m_picture1->setPicture(m_palette.holder());
+    m_imgSample->setPicture(m_palette.current());
+    m_picture1->setPicture(m_palette.current());
 }
 
 bool frmList::eventFilter(QObject *watched, QEvent *event)

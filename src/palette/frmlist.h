@@ -19,10 +19,13 @@ public:
     explicit frmList(Palette &palette, QWidget *parent = nullptr);
 
     void FillPalette(int firstTile);
-    // Shows the first entry in the sample and the holder, as a tileset choice ends.
-    void showFirstEntryAsCurrent();
+    // The tile of entry 0: where the scroll bar stands.
+    int firstTile() const;
+    // Makes entry 0 the current tile; showCurrentTile then shows its picture.
+    void pickFirstEntry();
+    // The sample, then the holder, take the current tile's picture.
+    void showCurrentTile();
 
-    Palette &palette() const { return m_palette; }
     QScrollBar *vScroll() const { return m_vScroll; }
     TileView *imgList(int index) const { return m_imgList[index]; }
     TileView *imgSample() const { return m_imgSample; }
@@ -35,7 +38,6 @@ protected:
 private:
     void vScroll_Change();
     void imgList_Click(int index);
-    void showCurrentTile();
 
     Palette &m_palette;
     QScrollBar *m_vScroll = nullptr;

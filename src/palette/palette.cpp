@@ -4,6 +4,7 @@
 
 void Palette::FillPalette(int firstTile)
 {
+    m_firstTile = firstTile;
     const QString folder = DeriveTileFolder(m_state.TilesetFile).value_or(QString());
     for (int i = 0; i < EntryCount; ++i) {
         const auto tile = static_cast<quint8>(firstTile + i);
@@ -11,14 +12,8 @@ void Palette::FillPalette(int firstTile)
     }
 }
 
-void Palette::pick(int index, int firstTile)
+void Palette::pick(int index)
 {
-    m_state.CurrentTile = static_cast<quint8>(firstTile + index);
-    showAsCurrent(index);
-}
-
-void Palette::showAsCurrent(int index)
-{
-    m_sample = m_entries[index];
-    m_holder = m_entries[index];
+    m_state.CurrentTile = static_cast<quint8>(m_firstTile + index);
+    m_current = m_entries[index];
 }

@@ -5,7 +5,9 @@
 
 #include <array>
 
-// Five consecutive tile pictures, the current tile's holder and its sample.
+// Five consecutive tile pictures and the current tile: its number, which
+// placing puts into the layout, and its picture, which the palette's sample
+// and its holder show. The palette is the only writer of CurrentTile.
 class Palette
 {
 public:
@@ -14,25 +16,22 @@ public:
 
     Palette(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader) {}
 
-    // Loads tiles first .. first + 4 into the entries, from the folder of the
-    // current tileset description.
+    // Loads tiles firstTile .. firstTile + 4 into the entries, from the folder
+    // of the current tileset description.
     void FillPalette(int firstTile);
 
-    // Makes entry index current: the tile firstTile + index, with its picture
-    // in the holder and the sample.
-    void pick(int index, int firstTile);
+    // Makes entry index current: CurrentTile becomes the entry's tile number
+    // and the current picture the entry's picture.
+    void pick(int index);
 
-    // Gives the sample, then the holder, the picture of entry index.
-    void showAsCurrent(int index);
-
+    int firstTile() const { return m_firstTile; }
     const TilePicture &entry(int index) const { return m_entries[index]; }
-    const TilePicture &holder() const { return m_holder; }
-    const TilePicture &sample() const { return m_sample; }
+    const TilePicture &current() const { return m_current; }
 
 private:
     EditorState &m_state;
     TileLoader &m_loader;
+    int m_firstTile = 0;
     std::array<TilePicture, EntryCount> m_entries;
-    TilePicture m_holder;
-    TilePicture m_sample;
+    TilePicture m_current;
 };

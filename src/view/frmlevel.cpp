@@ -1,9 +1,8 @@
 #include "view/frmlevel.h"
 
+#include "app/editorsession.h"
 #include "app/prompter.h"
 #include "app/version.h"
-#include "palette/palette.h"
-#include "savestate/savestate.h"
 #include "view/tileview.h"
 
 #include <QEvent>
@@ -40,14 +39,11 @@ QScrollBar *makeScrollBar(Qt::Orientation orientation, int maximum, int initial,
 
 } // namespace
 
-frmLevel::frmLevel(EditorState &state, TileLoader &loader, const Palette &palette, Prompter &prompter,
-                   const FileOpenDialog &savestateDialog, QWidget *parent)
+frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_palette(palette)
+    , m_session(session)
     , m_prompter(prompter)
-    , m_savestateDialog(savestateDialog)
-    , m_view(state, loader)
+    , m_view(session.state(), session.loader())
 {
     m_view.setCellChanged([this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell)); });
     setObjectName(QStringLiteral("frmLevel"));
@@ -126,6 +122,18 @@ void frmLevel::DrawView(qint16 h, qint16 v)
     m_cellArea->repaint();
 }
 
+void frmLevel::enableScrolling()
+{
+    m_horizontal->setEnabled(true);
+    m_vertical->setEnabled(true);
+}
+
+void frmLevel::scrollToOrigin()
+{
+    m_vertical->setValue(0);
+    m_horizontal->setValue(0);
+}
+
 void frmLevel::Vertical_Change()
 {
     DrawView(m_horizontal->value(), m_vertical->value());
@@ -138,7 +146,7 @@ void frmLevel::Horizontal_Change()
 
 void frmLevel::PlaceTile(int cell)
 {
-    m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_palette.holder());
+    m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
 }
 
 void frmLevel::mapTile_MouseUp(int cell)
@@ -149,7 +157,7 @@ void frmLevel::mapTile_MouseUp(int cell)
 void frmLevel::cmdWriteState_Click()
 {
     QString error;
-    if (WriteState(m_state, m_savestateDialog.fileName, &error))
+    if (m_session.saveSavestate(&error))
         m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
     else
         m_prompter.warn(this, ApplicationTitle(), error);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "app/editorstate.h"
-#include "app/fileopendialog.h"
 #include "view/levelview.h"
 
 #include <QWidget>
 
 #include <array>
 
-class Palette;
+class EditorSession;
 class Prompter;
 class QPushButton;
 class QScrollBar;
@@ -21,11 +19,16 @@ class frmLevel : public QWidget
     Q_OBJECT
 
 public:
-    frmLevel(EditorState &state, TileLoader &loader, const Palette &palette, Prompter &prompter,
-             const FileOpenDialog &savestateDialog, QWidget *parent = nullptr);
+    frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent = nullptr);
 
     void DrawView(qint16 h, qint16 v);
     void PlaceTile(int cell);
+
+    // Enables the horizontal scroll bar, then the vertical one.
+    void enableScrolling();
+    // Sets the vertical scroll bar to 0, then the horizontal one; each that
+    // moves redraws the view before this returns.
+    void scrollToOrigin();
 
     QWidget *mapWindow() const { return m_mapWindow; }
     // The part of mapWindow that the cells show through, under the scroll bars.
@@ -49,10 +52,8 @@ private:
     void mapTile_MouseUp(int cell);
     void cmdWriteState_Click();
 
-    EditorState &m_state;
-    const Palette &m_palette;
+    EditorSession &m_session;
     Prompter &m_prompter;
-    const FileOpenDialog &m_savestateDialog;
     LevelView m_view;
 
     QWidget *m_mapWindow = nullptr;

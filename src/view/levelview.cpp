@@ -15,7 +15,7 @@ bool LevelView::DrawView(qint16 h, qint16 v)
     const int verticalStep = v - m_state.LastVert;
     m_state.LastVert = v;
     m_state.LastHorz = h;
-    m_state.RowStride = 256;
+    m_state.RowStride = ViewGeometry::RowStride;
 
     if (!m_state.TilesetLoaded)
         return true;
@@ -41,7 +41,7 @@ bool LevelView::DrawView(qint16 h, qint16 v)
 
 void LevelView::loadCell(int cell, int h, int v)
 {
-    const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride);
+    const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
     if (!ViewGeometry::InsideLayout(index)) {
         setCell(cell, TilePicture());
         return;
@@ -57,12 +57,11 @@ void LevelView::setCell(int cell, TilePicture picture)
         m_cellChanged(cell);
 }
 
-bool LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
+void LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
 {
-    const int index = ViewGeometry::LayoutIndex(cell, h, v, m_state.RowStride, m_state.ViewCols);
+    const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
     if (!ViewGeometry::InsideLayout(index))
-        return false;
+        return;
     setCell(cell, holder);
     m_state.LevelLayout[index] = m_state.CurrentTile;
-    return true;
 }

@@ -22,7 +22,7 @@ public:
     // Puts holder into cell and CurrentTile into the layout byte behind it, for
     // view position (h, v). A cell that lies past the end of the layout takes
     // nothing, so the view never shows an edit that is not in the layout.
-    bool PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
+    void PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
 
     const TilePicture &cell(int n) const { return m_cells[n]; }
 

@@ -20,7 +20,7 @@ void TileView::setPicture(const TilePicture &picture)
                             || (picture.kind == TilePicture::Kind::Picture && !picture.image.hasAlphaChannel()));
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
     if (picture.kind == TilePicture::Kind::Unreadable)
-        setToolTip(tr("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem));
+        setToolTip(QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem));
     else
         setToolTip(QString());
     update();
@@ -67,7 +67,7 @@ void TileView::mousePressEvent(QMouseEvent *event)
 void TileView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    emit released(event->button(), event->modifiers());
+    emit released();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }

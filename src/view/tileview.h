@@ -18,7 +18,9 @@ public:
     const TilePicture &picture() const { return m_picture; }
 
 signals:
-    void released(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Any mouse button let go over the view, or away from it after a press on it.
+    void released();
+    // The left button pressed and let go over the view.
     void clicked();
 
 protected:

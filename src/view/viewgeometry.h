@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/editorstate.h"
+
 #include <array>
 #include <span>
 
@@ -13,10 +15,23 @@ constexpr int CellCount = Columns * Rows;
 constexpr int MaxHorizontal = 124;
 constexpr int MaxVertical = 13;
 constexpr int LastLayoutIndex = 4096;
+constexpr int RowStride = 256;
 
-constexpr int LayoutIndex(int cell, int h, int v, int rowStride = 256, int viewCols = Columns)
+// The three layout constants of the editor state, as start-up sets them.
+inline void SetLayoutConstants(EditorState &state)
 {
-    return (v + 1 + cell / viewCols) * rowStride + h + cell % viewCols;
+    state.RowStride = RowStride;
+    state.ViewCols = Columns;
+    state.ViewRows = Rows;
+}
+
+// The layout byte behind a cell at view position (h, v), for drawing and for
+// placing alike. Before the constants are set there is no such byte (-1).
+inline int LayoutIndex(const EditorState &state, int cell, int h, int v)
+{
+    if (state.ViewCols <= 0)
+        return -1;
+    return (v + 1 + cell / state.ViewCols) * state.RowStride + h + cell % state.ViewCols;
 }
 
 constexpr bool InsideLayout(int index)

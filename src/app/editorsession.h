@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/editorstate.h"
+#include "palette/palette.h"
+
+#include <QString>
+
+#include <memory>
+
+class TileLoader;
+
+// What one run edits: the editor state, the palette, and the savestate that
+// "Open State" opened, which "Save" writes back. Program creates it for the
+// whole run; the windows hold references to it.
+class EditorSession
+{
+public:
+    explicit EditorSession(TileLoader &loader);
+
+    EditorState &state() { return *m_state; }
+    const EditorState &state() const { return *m_state; }
+    Palette &palette() { return m_palette; }
+    TileLoader &loader() { return m_loader; }
+
+    // Reads fileName into the state. On failure nothing changes and error
+    // says why.
+    bool openSavestate(const QString &fileName, QString *error = nullptr);
+    // Writes the state back into the savestate opened.
+    bool saveSavestate(QString *error = nullptr);
+
+    // Empty until a savestate has been opened.
+    const QString &savestateFile() const { return m_savestateFile; }
+
+private:
+    std::unique_ptr<EditorState> m_state; // 144 KiB: kept off the stack
+    TileLoader &m_loader;
+    Palette m_palette;
+    QString m_savestateFile;
+};
