@@ -79,8 +79,8 @@ std::optional<FileStamp> WriteState(const EditorState &state, const QString &fil
     RegularFile file(fileName, RegularFile::Access::ReadWrite);
     if (!file.isOpen())
         return writeFailure(error, fileName, file.problem());
-    // A full disk then fails before any byte is written, also where the file
-    // has holes that the write would have to fill.
+    // With the space set aside first, a full disk fails the save before any
+    // byte is written, also where the file has holes the write would fill.
     QString reason;
     if (!file.reserve(Savestate::ImageOffset + Savestate::ImageSize, &reason)
         || !file.writeAt(Savestate::ImageOffset, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()), &reason)
