@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TilesetDescriptionTest : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,8 @@ class TilesetDescriptionTest : public QObject
 private slots:
     void firstItem_data();
     void firstItem();
+    void noItem_data();
+    void noItem();
     void prefix_data();
     void prefix();
     void readsTheFile();
@@ -40,7 +44,8 @@ void TilesetDescriptionTest::firstItem_data()
     QTest::newRow("unclosed quote") << "\"abc\nnext" << "abc";
     QTest::newRow("empty first line") << "\ngr" << "";
     QTest::newRow("leading comma") << ",gr" << "";
-    QTest::newRow("blanks only") << "   " << "";
+    QTest::newRow("blank first line") << "  \t\nmore" << "";
+    QTest::newRow("lone quote") << "\"" << "";
     QTest::newRow("sub-folder part") << "tiles/gr" << "tiles/gr";
     QTest::newRow("number-like") << "0012" << "0012";
 }
@@ -51,6 +56,21 @@ void TilesetDescriptionTest::firstItem()
     const std::optional<QString> item = FirstItem(text);
     QVERIFY(item.has_value());
     QTEST(*item, "item");
+}
+
+void TilesetDescriptionTest::noItem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("spaces") << "   ";
+    QTest::newRow("tabs") << "\t\t";
+    QTest::newRow("both") << " \t ";
+}
+
+void TilesetDescriptionTest::noItem()
+{
+    QFETCH(QString, text);
+    QVERIFY(!FirstItem(text).has_value());
 }
 
 void TilesetDescriptionTest::prefix_data()
@@ -84,27 +104,56 @@ void TilesetDescriptionTest::readsTheFile()
 
     const QString emptyLine = Fixtures::writeDescription(dir.path(), "e.sts", "\n");
     QCOMPARE(ReadTilesetDescription(emptyLine, &error).value_or("failed"), QString());
+
+    const QString blankLine = Fixtures::writeDescription(dir.path(), "b.sts", " \t \ngr\n");
+    QCOMPARE(ReadTilesetDescription(blankLine, &error).value_or("failed"), QString());
+
+    const QString inner = Fixtures::writeDescription(dir.path(), "t.sts", "g\tr\n");
+    QCOMPARE(ReadTilesetDescription(inner, &error).value_or("failed"), QStringLiteral("g\tr"));
+
+    QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
+    QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
 }
 
 void TilesetDescriptionTest::readFailures_data()
 {
+    QTest::addColumn<QString>("kind"); // what stands at the name: file (of text), folder, fifo, nothing
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing.sts" << "No such file or directory";
-    QTest::newRow("empty") << "empty.sts" << "the file is empty";
-    QTest::newRow("folder") << "folder.sts" << "it is a folder";
+    QTest::newRow("missing") << "nothing" << "missing.sts" << QByteArray() << "No such file or directory";
+    QTest::newRow("empty") << "file" << "empty.sts" << QByteArray() << "the file is empty";
+    QTest::newRow("blanks only") << "file" << "blank.sts" << QByteArray(" \t  \t") << "the file is empty";
+    QTest::newRow("folder") << "folder" << "folder.sts" << QByteArray() << "it is a folder";
+    QTest::newRow("FIFO") << "fifo" << "fifo.sts" << QByteArray() << "it is not a regular file";
+    QTest::newRow("device") << "nothing" << "/dev/zero" << QByteArray() << "it is not a regular file";
+    QTest::newRow("NUL bytes") << "file" << "zero.sts" << QByteArray(64, '\0') << "it is not a text file";
+    QTest::newRow("UTF-16 little-endian") << "file" << "le.sts" << QByteArray("\xFF\xFEg\0r\0\n\0", 8)
+                                          << "it is not a text file";
+    QTest::newRow("UTF-16 big-endian") << "file" << "be.sts" << QByteArray("\xFE\xFF\0g\0r\0\n", 8)
+                                       << "it is not a text file";
+    QTest::newRow("UTF-16 without mark") << "file" << "nomark.sts" << QByteArray("g\0r\0", 4)
+                                         << "it is not a text file";
+    QTest::newRow("control character") << "file" << "ctrl.sts" << QByteArray("g\x01r\n") << "it is not a text file";
+    QTest::newRow("escape") << "file" << "esc.sts" << QByteArray("\x1B[31mgr\n") << "it is not a text file";
+    QTest::newRow("DEL") << "file" << "del.sts" << QByteArray("gr\x7F,x\n") << "it is not a text file";
+    QTest::newRow("quoted line break") << "file" << "q.sts" << QByteArray("\"g\nr\"\n") << "it is not a text file";
 }
 
 void TilesetDescriptionTest::readFailures()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, name);
+    QFETCH(QByteArray, text);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    if (name == "empty.sts")
-        Fixtures::writeDescription(dir.path(), name, QByteArray());
-    if (name == "folder.sts")
+    const QString fileName = name.startsWith('/') ? name : dir.filePath(name);
+    if (kind == "file")
+        Fixtures::writeDescription(dir.path(), name, text);
+    else if (kind == "folder")
         QVERIFY(QDir(dir.path()).mkdir(name));
-    const QString fileName = dir.filePath(name);
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
 
     QString error;
     QVERIFY(!ReadTilesetDescription(fileName, &error).has_value());

@@ -1,8 +1,10 @@
 #include "tileset/tilesetdescription.h"
 
+#include "app/regularfile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,18 +18,27 @@ bool isLineEnd(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
+// Text holds no control character but the tab; a NUL shows binary data, or
+// UTF-16 text read as UTF-8.
+bool isText(const QString &item)
+{
+    return std::none_of(item.begin(), item.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+    });
+}
+
 } // namespace
 
 std::optional<QString> FirstItem(const QString &text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-
     qsizetype pos = 0;
     while (pos < text.size() && isBlank(text[pos]))
         ++pos;
+    // The text ends before any item begins; a line end begins an empty one.
+    if (pos == text.size())
+        return std::nullopt;
 
-    if (pos < text.size() && text[pos] == u'"') {
+    if (text[pos] == u'"') {
         const qsizetype close = text.indexOf(u'"', pos + 1);
         qsizetype end = close;
         if (close < 0) { // an unclosed quote runs to the end of its line
@@ -49,28 +60,31 @@ std::optional<QString> FirstItem(const QString &text)
 
 std::optional<QString> ReadTilesetDescription(const QString &fileName, QString *error)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (QFileInfo(fileName).isDir()) {
-        *error = QStringLiteral("Could not read the tileset description %1: it is a folder.").arg(shown);
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Could not read the tileset description %1: %2.")
+                         .arg(QDir::toNativeSeparators(fileName), reason);
         return std::nullopt;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Could not read the tileset description %1: %2.").arg(shown, file.errorString());
-        return std::nullopt;
-    }
+    };
+    RegularFile file(fileName, RegularFile::Access::Read);
+    if (!file.isOpen())
+        return fail(file.isFolder() ? QStringLiteral("it is a folder") : file.problem());
     // Only the first line can hold the first item; a quoted one may go on.
-    const QByteArray bytes = file.read(64 * 1024);
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Could not read the tileset description %1: %2.").arg(shown, file.errorString());
-        return std::nullopt;
-    }
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    QString reason;
+    const qint64 read = file.readAt(0, bytes.data(), bytes.size(), &reason);
+    if (read < 0)
+        return fail(reason);
+    bytes.truncate(read);
+
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     std::optional<QString> item = FirstItem(text);
     if (!item)
-        *error = QStringLiteral("Could not read the tileset description %1: the file is empty.").arg(shown);
+        return fail(QStringLiteral("the file is empty"));
+    if (!isText(*item))
+        return fail(QStringLiteral("it is not a text file"));
     return item;
 }
 
