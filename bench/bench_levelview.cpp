@@ -50,7 +50,7 @@ public:
     bool openFile(QWidget *, FileOpenDialog &) override { return false; }
     void inform(QWidget *, const QString &, const QString &) override {}
     void warn(QWidget *, const QString &, const QString &) override {}
-    bool askYesNo(QWidget *, const QString &, const QString &) override { return true; }
+    bool askYesNo(QWidget *, const QString &, const QString &, Default) override { return true; }
 };
 
 // Notes the files a LevelView asks for and decodes nothing.

@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cstdio>
+
 #include <memory>
 
 using Fixtures::LayoutIndex;
@@ -47,6 +51,8 @@ private slots:
     void placingPastTheLayoutChangesNothing();
     void saveWritesOnlyWhenAsked();
     void failedSaveWarnsAndKeepsTheEdits();
+    void saveAsksWhenTheFileChangedOnDisk_data();
+    void saveAsksWhenTheFileChangedOnDisk();
 
 private:
     void bringUp();
@@ -374,6 +380,68 @@ void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
     QByteArray expected = m_savestate;
     expected[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+}
+
+void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("replaced by a newer savestate, No") << "replaced" << false;
+    QTest::newRow("replaced by a newer savestate, Yes") << "replaced" << true;
+    QTest::newRow("rewritten in place, No") << "rewritten" << false;
+    QTest::newRow("rewritten in place, Yes") << "rewritten" << true;
+    QTest::newRow("only its time changed, Yes") << "touched" << true;
+}
+
+void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, overwrite);
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton); // index 256
+
+    // The emulator saved the same slot again while the editor had it open.
+    const QString file = path("level.gs0");
+    const QByteArray newer = Fixtures::savestateBytes(140408, 99);
+    if (change == "replaced") {
+        Fixtures::writeFile(path("newer.gs0"), newer);
+        QVERIFY(::rename(QFile::encodeName(path("newer.gs0")).constData(), QFile::encodeName(file).constData()) == 0);
+    } else if (change == "rewritten") {
+        Fixtures::writeFile(file, newer);
+    }
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 123}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+    const QByteArray onDisk = Fixtures::readFile(file);
+
+    m_prompter.answers = {overwrite};
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.shown.size(), overwrite ? 2 : 1);
+    QCOMPARE(m_prompter.shown[0].kind, ScriptedPrompter::Shown::Question);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
+    QCOMPARE(m_prompter.shown[0].text,
+             QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was opened "
+                            "and your edits?")
+                 .arg(file));
+    QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
+
+    QByteArray edited = m_savestate;
+    edited[42104 + 256] = char(1);
+    if (!overwrite) {
+        QCOMPARE(Fixtures::readFile(file), onDisk);
+        QCOMPARE(m_state->LevelLayout[256], quint8(1)); // the edit stays
+        return;
+    }
+    QCOMPARE(m_prompter.shown[1].text, QStringLiteral("Savestate written successfully."));
+    QCOMPARE(Fixtures::readFile(file), edited);
+
+    // The file as written is the one remembered: the next save asks nothing.
+    m_prompter.shown.clear();
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
              QStringList{QStringLiteral("Savestate written successfully.")});
 }

@@ -217,7 +217,7 @@ void RealDialogsTest::messageBoxes()
     else if (kind == 1)
         m_prompter.warn(nullptr, "MIRVO", "Could not write x: y.");
     else
-        result = m_prompter.askYesNo(nullptr, "Bah??", "Are you sure you want to quit?");
+        result = m_prompter.askYesNo(nullptr, "Bah??", "Are you sure you want to quit?", Prompter::Default::Yes);
 
     QVERIFY(script.finished());
     QCOMPARE(shownIcon, icon);

@@ -11,13 +11,25 @@ EditorSession::EditorSession(TileLoader &loader)
 
 bool EditorSession::openSavestate(const QString &fileName, QString *error)
 {
-    if (!LoadState(*m_state, fileName, error))
+    const std::optional<FileStamp> stamp = LoadState(*m_state, fileName, error);
+    if (!stamp)
         return false;
     m_savestateFile = fileName;
+    m_savestateStamp = *stamp;
     return true;
 }
 
 bool EditorSession::saveSavestate(QString *error)
 {
-    return WriteState(*m_state, m_savestateFile, error);
+    const std::optional<FileStamp> stamp = WriteState(*m_state, m_savestateFile, error);
+    if (!stamp)
+        return false;
+    m_savestateStamp = *stamp;
+    return true;
+}
+
+bool EditorSession::savestateChangedOnDisk() const
+{
+    const std::optional<FileStamp> now = ReadFileStamp(m_savestateFile);
+    return now && *now != m_savestateStamp;
 }

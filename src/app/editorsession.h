@@ -2,6 +2,7 @@
 
 #include "app/editorstate.h"
 #include "palette/palette.h"
+#include "savestate/filestamp.h"
 
 #include <QString>
 
@@ -25,8 +26,14 @@ public:
     // Reads fileName into the state. On failure nothing changes and error
     // says why.
     bool openSavestate(const QString &fileName, QString *error = nullptr);
-    // Writes the state back into the savestate opened.
+    // Writes the state back into the savestate opened, and remembers the
+    // file as written.
     bool saveSavestate(QString *error = nullptr);
+    // Whether another program has rewritten or replaced the savestate since
+    // it was opened or last saved. A file that is gone, or that is no longer
+    // a regular file, has not changed: a save creates the one and refuses
+    // the other.
+    bool savestateChangedOnDisk() const;
 
     // Empty until a savestate has been opened.
     const QString &savestateFile() const { return m_savestateFile; }
@@ -36,4 +43,5 @@ private:
     TileLoader &m_loader;
     Palette m_palette;
     QString m_savestateFile;
+    FileStamp m_savestateStamp;
 };

@@ -122,8 +122,9 @@ void frmMDI::Command3_Click()
 bool frmMDI::confirmQuit()
 {
     const QString title = QStringLiteral("Bah??");
-    return m_prompter.askYesNo(this, title, QStringLiteral("Are you sure you want to quit?"))
-           && m_prompter.askYesNo(this, title, QStringLiteral("Are you really, really sure you want to quit?"));
+    return m_prompter.askYesNo(this, title, QStringLiteral("Are you sure you want to quit?"), Prompter::Default::Yes)
+           && m_prompter.askYesNo(this, title, QStringLiteral("Are you really, really sure you want to quit?"),
+                                  Prompter::Default::Yes);
 }
 
 bool frmMDI::MDIForm_QueryUnload()

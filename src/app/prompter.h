@@ -19,6 +19,8 @@ public:
     virtual void inform(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void warn(QWidget *parent, const QString &title, const QString &text) = 0;
 
-    // Yes is the default answer.
-    virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The answer that Return gives.
+    enum class Default { Yes, No };
+    // True for Yes.
+    virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer) = 0;
 };

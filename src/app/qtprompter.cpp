@@ -70,9 +70,9 @@ void QtPrompter::warn(QWidget *parent, const QString &title, const QString &text
     box.exec();
 }
 
-bool QtPrompter::askYesNo(QWidget *parent, const QString &title, const QString &text)
+bool QtPrompter::askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -94,5 +94,7 @@ std::optional<FileStamp> ReadFileStamp(const QString &fileName, QString *error)
     struct stat status {};
     if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
         return readFailure(error, fileName, SystemErrorText(errno));
+    if (!S_ISREG(status.st_mode))
+        return readFailure(error, fileName, QStringLiteral("it is not a regular file"));
     return FileStamp::fromStatus(status);
 }

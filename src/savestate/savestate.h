@@ -32,5 +32,5 @@ std::optional<FileStamp> LoadState(EditorState &state, const QString &fileName, 
 std::optional<FileStamp> WriteState(const EditorState &state, const QString &fileName, QString *error = nullptr);
 
 // The stamp of the file of that name now, to hold against the one LoadState
-// or WriteState gave.
+// or WriteState gave. Only a regular file has one.
 std::optional<FileStamp> ReadFileStamp(const QString &fileName, QString *error = nullptr);

@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "view/tileview.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -156,6 +157,16 @@ void frmLevel::mapTile_MouseUp(int cell)
 
 void frmLevel::cmdWriteState_Click()
 {
+    // Another program, the emulator most of all, may have saved a newer
+    // savestate under the same name since it was opened.
+    if (m_session.savestateChangedOnDisk()) {
+        const QString question =
+            QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was opened "
+                           "and your edits?")
+                .arg(QDir::toNativeSeparators(m_session.savestateFile()));
+        if (!m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
+            return;
+    }
     QString error;
     if (m_session.saveSavestate(&error))
         m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));

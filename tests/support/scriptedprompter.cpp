@@ -22,9 +22,9 @@ void ScriptedPrompter::warn(QWidget *, const QString &title, const QString &text
     shown.append({Shown::Warning, title, text});
 }
 
-bool ScriptedPrompter::askYesNo(QWidget *, const QString &title, const QString &text)
+bool ScriptedPrompter::askYesNo(QWidget *, const QString &title, const QString &text, Default answer)
 {
-    shown.append({Shown::Question, title, text});
+    shown.append({Shown::Question, title, text, answer});
     return !answers.isEmpty() && answers.takeFirst();
 }
 

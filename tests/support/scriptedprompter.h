@@ -15,12 +15,13 @@ public:
         enum Kind { FileDialog, Information, Warning, Question } kind;
         QString title;
         QString text;
+        Default answer = Default::Yes; // Question only
     };
 
     bool openFile(QWidget *parent, FileOpenDialog &dialog) override;
     void inform(QWidget *parent, const QString &title, const QString &text) override;
     void warn(QWidget *parent, const QString &title, const QString &text) override;
-    bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
+    bool askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer) override;
 
     // The next file dialogs confirm these names in turn; an empty one cancels.
     QStringList files;
