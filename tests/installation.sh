@@ -102,10 +102,12 @@ check_tree() {
     [ "$(stat -c %s "$root/usr/share/mirvo/demo/level.gs0")" -eq 140408 ] || fail "the demo savestate is not 140408 bytes"
 
     local entry=$root/usr/share/applications/$id.desktop
-    echo "desktop-file-validate:"
     desktop-file-validate "$entry" >"$work/desktop.out" 2>&1 || { cat "$work/desktop.out" >&2; fail "desktop-file-validate"; }
-    cat "$work/desktop.out"
-    [ ! -s "$work/desktop.out" ] || fail "desktop-file-validate has remarks"
+    if [ -s "$work/desktop.out" ]; then
+        cat "$work/desktop.out" >&2
+        fail "desktop-file-validate has remarks"
+    fi
+    echo "desktop-file-validate: no errors, warnings or hints"
     grep -qx 'Exec=mirvo' "$entry" || fail "the desktop entry does not start plain mirvo"
     grep -qx "Icon=$id" "$entry" || fail "the desktop entry does not name the installed icon"
 
