@@ -75,7 +75,9 @@ check_welcome_window() { # program
         sleep 0.1
     done
     [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    local display
+    display=$(head -n1 "$work/display")
+    export DISPLAY=":$display"
 
     XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$1" 2>"$work/xcb.err" &
     local program=$!
@@ -119,8 +121,9 @@ check_tree() {
     appstreamcli validate-tree --no-net "$root/usr" >>"$work/appstream.out" 2>&1 ||
         { cat "$work/appstream.out" >&2; fail "appstreamcli validate-tree"; }
     tail -n1 "$work/appstream.out"
-    [ "$(grep -c 'Validation was successful\.$' "$work/appstream.out")" -eq 2 ] && ! grep -q ':' "$work/appstream.out" ||
+    if [ "$(grep -c 'Validation was successful\.$' "$work/appstream.out")" -ne 2 ] || grep -q ':' "$work/appstream.out"; then
         fail "appstreamcli has remarks"
+    fi
 
     local page=$root/usr/share/man/man1/mirvo.1.gz
     MANPAGER=cat MANWIDTH=80 man --warnings -l "$page" >"$work/man.out" 2>"$work/man.err" || fail "man -l failed"
@@ -168,7 +171,7 @@ check_package() {
         expected+=(libgif7)
     fi
     [ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
-        fail "Depends names $(echo $depends), not $(echo "${expected[@]}")"
+        fail "Depends names ${depends//$'\n'/ }, not ${expected[*]}"
     field Depends | tr ',' '\n' | grep -vq '(>= ' && fail "Depends has an entry without a version"
 
     dpkg-deb -c "$deb" >"$work/contents"
