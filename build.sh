@@ -3,11 +3,15 @@
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan
 #   ./build.sh bench   build and run the benchmarks
+#   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core
-          xvfb openbox xdotool x11-utils)
+PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
+# The real-desktop test.
+PACKAGES+=(xvfb openbox xdotool x11-utils)
+# The Debian package and the checks of what gets installed.
+PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
 JOBS=$(nproc)
 
 install_missing() {
@@ -48,8 +52,13 @@ bench)
     build build -DMIRVO_BENCHMARKS=ON
     QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench
     ;;
+package)
+    install_missing
+    build build
+    cpack --config build/CPackConfig.cmake -B build
+    ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac
