@@ -3,9 +3,9 @@
 #include "palette/frmlist.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
-#include "tileset/tilenames.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -18,7 +18,7 @@
 #include <memory>
 
 using Shown = ScriptedPrompter::Shown;
-using Fixtures::LayoutIndex;
+using Expected::layoutIndex;
 
 class ChooseTilesetTest : public QObject
 {
@@ -104,7 +104,7 @@ QStringList ChooseTilesetTest::viewNames(const QString &folder, const QString &p
 {
     QStringList names;
     for (int cell = 0; cell < 12; ++cell)
-        names << TilePictureName(folder + '/', prefix, m_state->LevelLayout[LayoutIndex(cell, h, v)]);
+        names << folder + '/' + Expected::pictureName(prefix, m_state->LevelLayout[layoutIndex(cell, h, v)]);
     return names;
 }
 
@@ -112,7 +112,7 @@ QStringList ChooseTilesetTest::paletteNames(const QString &folder, const QString
 {
     QStringList names;
     for (int i = 0; i < 5; ++i)
-        names << TilePictureName(folder + '/', prefix, quint8(first + i));
+        names << folder + '/' + Expected::pictureName(prefix, quint8(first + i));
     return names;
 }
 

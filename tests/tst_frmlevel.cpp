@@ -2,10 +2,10 @@
 #include "palette/palette.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
 #include "support/scrollbarparts.h"
-#include "tileset/tilenames.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -25,7 +25,22 @@
 
 #include <memory>
 
-using Fixtures::LayoutIndex;
+using Expected::layoutIndex;
+
+// Notes which of the widgets it watches have painted.
+class PaintWatcher : public QObject
+{
+public:
+    QSet<QObject *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class FrmLevelTest : public QObject
 {
@@ -45,6 +60,7 @@ private slots:
     void cellsShowTheirTilesOnScreen();
     void picturesAreStretchedWithoutSmoothing();
     void unreadablePictureShowsItsMark();
+    void transparentPixelsShowTheBlackBackground();
 
     void everyButtonPlacesTheCurrentTile_data();
     void everyButtonPlacesTheCurrentTile();
@@ -155,11 +171,16 @@ void FrmLevelTest::settingABarRedrawsBeforeItReturns()
     m_window->DrawView(62, 6);
     m_loader.reset();
     QSignalSpy changes(m_window->Horizontal(), &QScrollBar::valueChanged);
+    PaintWatcher watcher;
+    for (int cell = 0; cell < 12; ++cell)
+        m_window->mapTile(cell)->installEventFilter(&watcher);
 
     m_window->Horizontal()->setValue(63);
     QCOMPARE(m_state->LastHorz, qint16(63)); // the whole update ran inside setValue
     QCOMPARE(m_loader.count(), 3);
     QCOMPARE(changes.count(), 1);
+    for (int cell = 0; cell < 12; ++cell) // and so did the repaint of every cell
+        QVERIFY2(watcher.painted.contains(m_window->mapTile(cell)), qPrintable(QString("cell %1").arg(cell)));
 
     m_window->Horizontal()->setValue(63); // the same value: no event at all
     QCOMPARE(changes.count(), 1);
@@ -192,7 +213,7 @@ void FrmLevelTest::arrowClickIsAOneStepShift()
     QCOMPARE(m_loader.count(), reads);
     const int h = m_window->Horizontal()->value(), v = m_window->Vertical()->value();
     for (int cell = 0; cell < 12; ++cell)
-        QCOMPARE(m_window->mapTile(cell)->picture().tile, m_state->LevelLayout[LayoutIndex(cell, h, v)]);
+        QCOMPARE(m_window->mapTile(cell)->picture().tile, m_state->LevelLayout[layoutIndex(cell, h, v)]);
 }
 
 void FrmLevelTest::thumbDragChangesOnceOnRelease()
@@ -241,7 +262,7 @@ void FrmLevelTest::cellsShowTheirTilesOnScreen()
     m_window->Horizontal()->setValue(1);
     const QImage shot = m_window->grab().toImage();
     for (int cell = 0; cell < 12; ++cell) {
-        const quint8 tile = m_state->LevelLayout[LayoutIndex(cell, 1, 0)];
+        const quint8 tile = m_state->LevelLayout[layoutIndex(cell, 1, 0)];
         QCOMPARE(QColor(shot.pixel(cellCentre(cell))), Fixtures::tileColour(tile));
     }
     // The one-pixel line between cells shows the black background.
@@ -256,9 +277,9 @@ void FrmLevelTest::picturesAreStretchedWithoutSmoothing()
     halves.setPixel(0, 0, qRgb(255, 0, 0));
     halves.setPixel(1, 0, qRgb(0, 0, 255));
     QString error;
-    const quint8 tile = m_state->LevelLayout[LayoutIndex(0, 0, 0)];
+    const quint8 tile = m_state->LevelLayout[layoutIndex(0, 0, 0)];
     QTemporaryDir other;
-    QVERIFY(WriteGif(other.filePath(TilePictureName(QString(), "t", tile)), halves, &error));
+    QVERIFY(WriteGif(other.filePath(Expected::pictureName("t", tile)), halves, &error));
     m_state->TilesetFile = other.filePath("set.sts");
     bringUp();
 
@@ -270,8 +291,8 @@ void FrmLevelTest::picturesAreStretchedWithoutSmoothing()
 
 void FrmLevelTest::unreadablePictureShowsItsMark()
 {
-    const quint8 tile = m_state->LevelLayout[LayoutIndex(2, 0, 0)];
-    const QString missing = m_dir.path() + '/' + TilePictureName(QString(), "t", tile);
+    const quint8 tile = m_state->LevelLayout[layoutIndex(2, 0, 0)];
+    const QString missing = m_dir.path() + '/' + Expected::pictureName("t", tile);
     m_loader.failing.insert(missing);
     bringUp();
     TileView *cell = m_window->mapTile(2);
@@ -279,6 +300,41 @@ void FrmLevelTest::unreadablePictureShowsItsMark()
     QCOMPARE(cell->toolTip(), QStringLiteral("Could not read %1: made to fail by the test.").arg(missing));
     const QImage shot = m_window->grab().toImage();
     QCOMPARE(QColor(shot.pixel(cellCentre(2) + QPoint(30, -40))), QColor(48, 16, 16));
+}
+
+void FrmLevelTest::transparentPixelsShowTheBlackBackground()
+{
+    // Tile 0xAB is clear in its upper half and red in its lower half.
+    QTemporaryDir other;
+    Fixtures::writeTileset(other.path(), "t");
+    QImage halves(16, 16, QImage::Format_ARGB32);
+    halves.fill(Qt::transparent);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            halves.setPixel(x, y, qRgb(255, 0, 0));
+    QString error;
+    QVERIFY2(WriteGif(other.filePath("tAB.gif"), halves, &error), qPrintable(error));
+    m_state->TilesetFile = other.filePath("set.sts");
+    m_state->LevelLayout[256] = 0x10; // cell 0 at the origin
+    m_state->LevelLayout[257] = 0xAB; // cell 1
+    bringUp();
+
+    // Painted over what was on the screen before, as a repaint is.
+    QImage screen(m_window->size(), QImage::Format_RGB32);
+    screen.fill(Qt::magenta);
+    const auto at = [this](int cell, QPoint inCell) {
+        return m_window->mapWindow()->pos() + m_window->mapTile(cell)->pos() + inCell;
+    };
+    m_window->render(&screen);
+    QCOMPARE(QColor(screen.pixel(at(1, {64, 20}))), QColor(Qt::black));
+    QCOMPARE(QColor(screen.pixel(at(1, {64, 100}))), QColor(255, 0, 0));
+
+    // One step right hands the picture on to cell 0, which showed tile 0x10.
+    m_window->Horizontal()->setValue(1);
+    QCOMPARE(m_loader.count(), 3);
+    m_window->render(&screen);
+    QCOMPARE(QColor(screen.pixel(at(0, {64, 20}))), QColor(Qt::black));
+    QCOMPARE(QColor(screen.pixel(at(0, {64, 100}))), QColor(255, 0, 0));
 }
 
 void FrmLevelTest::everyButtonPlacesTheCurrentTile_data()
@@ -305,17 +361,18 @@ void FrmLevelTest::everyButtonPlacesTheCurrentTile()
 
     TileView *cell = m_window->mapTile(5);
     QTest::mousePress(cell, button, modifiers, QPoint(10, 100));
-    QCOMPARE(m_state->LevelLayout[LayoutIndex(5, 2, 0)], before[LayoutIndex(5, 2, 0)]); // on release only
+    QCOMPARE(m_state->LevelLayout[515], before[515]); // on release only
     QTest::mouseRelease(cell, button, modifiers, QPoint(10, 100));
 
     auto expected = before;
-    expected[LayoutIndex(5, 2, 0)] = 42; // (0 + 2) * 256 + 2 + 1
+    expected[515] = 42; // (0 + 2) * 256 + 2 + 1
     QVERIFY(m_state->LevelLayout == expected);
     QCOMPARE(cell->picture().image.cacheKey(), m_palette->current().image.cacheKey());
+    QCOMPARE(QColor(m_window->grab().toImage().pixel(cellCentre(5))), Fixtures::tileColour(42));
     QCOMPARE(m_loader.count(), 0); // no redraw, no file
     for (int other = 0; other < 12; ++other)
         if (other != 5)
-            QCOMPARE(m_window->mapTile(other)->picture().tile, before[LayoutIndex(other, 2, 0)]);
+            QCOMPARE(m_window->mapTile(other)->picture().tile, before[layoutIndex(other, 2, 0)]);
 }
 
 void FrmLevelTest::placingPastTheLayoutChangesNothing()

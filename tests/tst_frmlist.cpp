@@ -1,7 +1,8 @@
 #include "palette/frmlist.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
-#include "tileset/tilenames.h"
+#include "support/scrollbarparts.h"
 #include "view/tileview.h"
 
 #include <QApplication>
@@ -25,11 +26,12 @@ private slots:
     void clickMakesTheEntryCurrent_data();
     void clickMakesTheEntryCurrent();
     void scrollingKeepsTheCurrentTile();
+    void thumbDragRefillsOnceOnRelease();
     void unreadableEntryIsMarkedAndTheRestFilled();
     void barNeverKeepsTheFocus();
 
 private:
-    QString name(quint8 tile) const { return m_dir.path() + '/' + TilePictureName(QString(), "p", tile); }
+    QString name(quint8 tile) const { return m_dir.path() + '/' + Expected::pictureName("p", tile); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<EditorState> m_state;
@@ -142,6 +144,23 @@ void FrmListTest::scrollingKeepsTheCurrentTile()
     QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), sample);
     QCOMPARE(m_window->Picture1()->picture().tile, quint8(3));
     QCOMPARE(m_window->imgList(0)->picture().tile, quint8(100));
+}
+
+void FrmListTest::thumbDragRefillsOnceOnRelease()
+{
+    QScrollBar *bar = m_window->vScroll();
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    for (int dy = 10; dy <= 100; dy += 10)
+        QTest::mouseMove(bar, thumb.center() + QPoint(0, dy));
+    QCOMPARE(m_loader.count(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center() + QPoint(0, 100));
+
+    const int first = bar->value();
+    QVERIFY(first >= 2);
+    QCOMPARE(m_loader.count(), 5);
+    QCOMPARE(m_loader.names.first(), name(quint8(first)));
+    QCOMPARE(m_window->imgList(0)->picture().tile, quint8(first));
 }
 
 void FrmListTest::unreadableEntryIsMarkedAndTheRestFilled()

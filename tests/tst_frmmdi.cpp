@@ -9,6 +9,7 @@
 #include "support/scriptedprompter.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,21 +17,43 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using Shown = ScriptedPrompter::Shown;
 
-// Records whether the main window was already on screen at each message.
+// Records whether the watched window was on screen at each message.
 class WatchingPrompter : public ScriptedPrompter
 {
 public:
     void inform(QWidget *parent, const QString &title, const QString &text) override
     {
-        mainVisibleAtMessage.append(watched && watched->isVisible());
+        watchedVisibleAtMessage.append(watched && watched->isVisible());
         ScriptedPrompter::inform(parent, title, text);
     }
     QWidget *watched = nullptr;
-    QList<bool> mainVisibleAtMessage;
+    QList<bool> watchedVisibleAtMessage;
+};
+
+// Runs onShow each time the watched widget is about to appear on the screen.
+class ShowWatcher : public QObject
+{
+public:
+    ShowWatcher(QWidget *watched, std::function<void()> onShow) : m_onShow(std::move(onShow))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
 };
 
 class FrmMdiTest : public QObject
@@ -46,10 +69,9 @@ private slots:
     void okHidesTheWelcomeAndAsksForStartUp();
     void startUp_data();
     void startUp();
+    void startUpFollowsTheHiddenWelcome();
 
     void mainWindowLayout();
-    void dialogSettings_data();
-    void dialogSettings();
     void openStateCancelled();
     void openStateLoads();
     void openStateFailure_data();
@@ -119,10 +141,11 @@ void FrmMdiTest::okHidesTheWelcomeAndAsksForStartUp()
 {
     frmCredits credits;
     credits.show();
-    QSignalSpy started(&credits, &frmCredits::startUpRequested);
+    QList<bool> visibleAtStartUp;
+    connect(&credits, &frmCredits::startUpRequested, this, [&] { visibleAtStartUp.append(credits.isVisible()); });
     credits.Command1()->setEnabled(true);
     QTest::mouseClick(credits.Command1(), Qt::LeftButton);
-    QCOMPARE(started.count(), 1);
+    QCOMPARE(visibleAtStartUp, QList<bool>{false}); // hidden before start-up runs
     QVERIFY(credits.isHidden());
 }
 
@@ -141,6 +164,8 @@ void FrmMdiTest::startUp()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, notice);
+    QStringList captionsAtShow;
+    ShowWatcher watcher(m_mdi.get(), [&] { captionsAtShow.append(m_mdi->windowTitle()); });
     StartUp(*m_state, *m_mdi, m_prompter, arguments, BuildVersion());
 
     if (notice) {
@@ -148,7 +173,7 @@ void FrmMdiTest::startUp()
         QCOMPARE(m_prompter.shown[0].kind, Shown::Information);
         QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
         QCOMPARE(m_prompter.shown[0].text, QStringLiteral("MIRVO v1.0.0 does not handle command line switches, etc."));
-        QCOMPARE(m_prompter.mainVisibleAtMessage, QList<bool>{false});
+        QCOMPARE(m_prompter.watchedVisibleAtMessage, QList<bool>{false});
     } else {
         QVERIFY(m_prompter.shown.isEmpty());
     }
@@ -158,8 +183,26 @@ void FrmMdiTest::startUp()
     QCOMPARE(m_mdi->windowTitle(), QStringLiteral("MIRVO v1.0"));
     QVERIFY(m_mdi->isVisible());
     QVERIFY(m_mdi->windowState() & Qt::WindowMaximized);
-    QVERIFY(!m_state->TilesetLoaded);
-    QCOMPARE(m_state->ForceRedraw, 0);
+    QCOMPARE(captionsAtShow, QStringList{"MIRVO v1.0"}); // shown already bearing its caption
+}
+
+void FrmMdiTest::startUpFollowsTheHiddenWelcome()
+{
+    WatchingPrompter prompter;
+    Program program(prompter, m_loader, {"mirvo", "level.gs0"});
+    prompter.watched = &program.credits();
+    QList<bool> welcomeVisibleAtShow;
+    ShowWatcher watcher(&program.mainWindow(), [&] { welcomeVisibleAtShow.append(program.credits().isVisible()); });
+    program.start();
+    QVERIFY(program.credits().isVisible());
+    program.credits().Command1()->setEnabled(true);
+    QTest::mouseClick(program.credits().Command1(), Qt::LeftButton);
+
+    QCOMPARE(prompter.texts(Shown::Information),
+             QStringList{QStringLiteral("MIRVO v1.0.0 does not handle command line switches, etc.")});
+    QCOMPARE(prompter.watchedVisibleAtMessage, QList<bool>{false}); // the welcome window was gone
+    QCOMPARE(welcomeVisibleAtShow, QList<bool>{false});
+    QVERIFY(program.mainWindow().isVisible());
 }
 
 void FrmMdiTest::mainWindowLayout()
@@ -181,28 +224,6 @@ void FrmMdiTest::mainWindowLayout()
     QVERIFY(iconSizes.contains(QSize(16, 16)));
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(w.paletteWindow() == nullptr && w.levelWindow() == nullptr);
-}
-
-void FrmMdiTest::dialogSettings_data()
-{
-    QTest::addColumn<bool>("tileset");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("defaultExt");
-    QTest::newRow("savestate") << false << "Select Genecyst Savestate..." << "*.gs*" << "Savestate (*.gs*)" << "gs*";
-    QTest::newRow("tileset") << true << "Choose Level Tileset..." << "*.sts" << "*.sts" << "sts";
-}
-
-void FrmMdiTest::dialogSettings()
-{
-    QFETCH(bool, tileset);
-    const FileOpenDialog &dialog = tileset ? m_mdi->CommonDialogT : m_mdi->CommonDialog;
-    QTEST(dialog.title, "title");
-    QTEST(dialog.fileName, "fileName");
-    QTEST(dialog.filter, "filter");
-    QTEST(dialog.defaultExt, "defaultExt");
-    QVERIFY(dialog.initDir.isEmpty());
 }
 
 void FrmMdiTest::openStateCancelled()

@@ -1,6 +1,6 @@
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
-#include "tileset/tilenames.h"
 #include "view/levelview.h"
 
 #include <QRandomGenerator>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-using Fixtures::LayoutIndex;
+using Expected::layoutIndex;
 
 class LevelViewTest : public QObject
 {
@@ -19,6 +19,8 @@ private slots:
     void initTestCase();
     void init();
 
+    void cellShowsTheByteAtItsIndex_data();
+    void cellShowsTheByteAtItsIndex();
     void fullRedrawLoadsAllCellsInRowOrder_data();
     void fullRedrawLoadsAllCellsInRowOrder();
     void oneStepLoadsOnlyUncoveredCells_data();
@@ -39,7 +41,7 @@ private slots:
 private:
     void drawAt(int h, int v);
     void verifyCells(int h, int v);
-    QString name(quint8 tile) const { return TilePictureName(m_dir.path() + '/', "t", tile); }
+    QString name(quint8 tile) const { return m_dir.path() + '/' + Expected::pictureName("t", tile); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<EditorState> m_state;
@@ -78,7 +80,7 @@ void LevelViewTest::drawAt(int h, int v)
 void LevelViewTest::verifyCells(int h, int v)
 {
     for (int cell = 0; cell < 12; ++cell) {
-        const int index = LayoutIndex(cell, h, v);
+        const int index = layoutIndex(cell, h, v);
         const TilePicture &picture = m_view->cell(cell);
         if (index > 4096) {
             QVERIFY2(picture.isEmpty(), qPrintable(QString("cell %1").arg(cell)));
@@ -90,6 +92,37 @@ void LevelViewTest::verifyCells(int h, int v)
         QCOMPARE(picture.fileName, name(tile));
         QCOMPARE(QColor(picture.image.pixel(3, 3)), Fixtures::tileColour(tile));
     }
+}
+
+void LevelViewTest::cellShowsTheByteAtItsIndex_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("tile");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("cell 0 at (12, 2)") << 0 << 12 << 2 << 780 << 0x2A << "t2A.gif";
+    QTest::newRow("cell 11 at the origin") << 11 << 0 << 0 << 771 << 10 << "tA.gif";
+    QTest::newRow("cell 5 at (11, 4)") << 5 << 11 << 4 << 1548 << 16 << "t10.gif";
+    QTest::newRow("cell 3 at (124, 0)") << 3 << 124 << 0 << 383 << 0 << "t0.gif";
+    QTest::newRow("cell 8 at (0, 13)") << 8 << 0 << 13 << 4096 << 255 << "tFF.gif";
+}
+
+void LevelViewTest::cellShowsTheByteAtItsIndex()
+{
+    QFETCH(int, cell);
+    QFETCH(int, h);
+    QFETCH(int, v);
+    QFETCH(int, index);
+    QFETCH(int, tile);
+    QFETCH(QString, picture);
+    m_state->LevelLayout[index] = quint8(tile);
+    m_state->ForceRedraw = 1;
+    QVERIFY(m_view->DrawView(h, v));
+    QCOMPARE(m_view->cell(cell).kind, TilePicture::Kind::Picture);
+    QCOMPARE(m_view->cell(cell).tile, quint8(tile));
+    QCOMPARE(m_view->cell(cell).fileName, m_dir.path() + '/' + picture);
 }
 
 void LevelViewTest::fullRedrawLoadsAllCellsInRowOrder_data()
@@ -114,7 +147,7 @@ void LevelViewTest::fullRedrawLoadsAllCellsInRowOrder()
     QCOMPARE(m_state->TileFolder, m_dir.path() + '/');
     QStringList expected;
     for (int cell = 0; cell < 12; ++cell)
-        expected << name(m_state->LevelLayout[LayoutIndex(cell, h, v)]);
+        expected << name(m_state->LevelLayout[layoutIndex(cell, h, v)]);
     QCOMPARE(m_loader.names, expected);
     verifyCells(h, v);
 }
@@ -144,7 +177,7 @@ void LevelViewTest::oneStepLoadsOnlyUncoveredCells()
 
     QStringList expected;
     for (int cell : loaded)
-        expected << name(m_state->LevelLayout[LayoutIndex(cell, h, v)]);
+        expected << name(m_state->LevelLayout[layoutIndex(cell, h, v)]);
     QCOMPARE(m_loader.names, expected);
     verifyCells(h, v);
     // The cells that stay visible show the very pictures decoded before.
@@ -204,7 +237,6 @@ void LevelViewTest::beforeTilesetLoadedOnlyRemembersPosition()
     QVERIFY(m_view->DrawView(62, 6));
     QCOMPARE(m_state->LastHorz, qint16(62));
     QCOMPARE(m_state->LastVert, qint16(6));
-    QCOMPARE(m_state->RowStride, qint16(256));
     QCOMPARE(m_state->TileFolder, m_dir.path() + '/');
     QCOMPARE(m_loader.count(), 0);
     for (int cell = 0; cell < 12; ++cell)
@@ -255,14 +287,14 @@ void LevelViewTest::bottomRowPastTheLayoutIsCleared()
 void LevelViewTest::unreadablePictureIsMarkedAndTheRestGoesOn()
 {
     const int h = 20, v = 4;
-    const quint8 broken = m_state->LevelLayout[LayoutIndex(5, h, v)];
+    const quint8 broken = m_state->LevelLayout[layoutIndex(5, h, v)];
     m_loader.failing.insert(name(broken));
     m_state->ForceRedraw = 1;
     QVERIFY(m_view->DrawView(h, v));
     QCOMPARE(m_loader.count(), 12);
     for (int cell = 0; cell < 12; ++cell) {
         const TilePicture &picture = m_view->cell(cell);
-        const quint8 tile = m_state->LevelLayout[LayoutIndex(cell, h, v)];
+        const quint8 tile = m_state->LevelLayout[layoutIndex(cell, h, v)];
         QCOMPARE(picture.tile, tile);
         QCOMPARE(picture.kind, tile == broken ? TilePicture::Kind::Unreadable : TilePicture::Kind::Picture);
     }

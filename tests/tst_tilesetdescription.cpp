@@ -96,8 +96,10 @@ void TilesetDescriptionTest::readsTheFile()
     QTemporaryDir dir;
     QString error;
     const QString quotedNull = Fixtures::writeDescription(dir.path(), "q.sts", "\"null\",whatever\n");
-    QCOMPARE(ReadTilesetDescription(quotedNull, &error).value_or("failed"), QStringLiteral("null"));
-    QCOMPARE(TilePrefixFromItem(*ReadTilesetDescription(quotedNull, &error)), QString());
+    const std::optional<QString> quoted = ReadTilesetDescription(quotedNull, &error);
+    QVERIFY2(quoted.has_value(), qPrintable(error));
+    QCOMPARE(*quoted, QStringLiteral("null"));
+    QCOMPARE(TilePrefixFromItem(*quoted), QString());
 
     const QString bom = Fixtures::writeDescription(dir.path(), "bom.sts", "\xEF\xBB\xBFgr\n");
     QCOMPARE(ReadTilesetDescription(bom, &error).value_or("failed"), QStringLiteral("gr"));

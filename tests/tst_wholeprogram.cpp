@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Fixtures::LayoutIndex;
-
 // The real program, from the welcome window to the saved file, through the
 // real dialogs and message boxes.
 class WholeProgramTest : public QObject
@@ -113,8 +111,8 @@ void WholeProgramTest::editAndSave()
              Fixtures::tileColour(42, 3));
 
     QByteArray expected = original;
-    for (int cell : {5, 0, 11})
-        expected[42104 + LayoutIndex(cell, 2, 1)] = char(42);
+    for (int index : {771, 514, 1029}) // cells 5, 0 and 11 at (2, 1)
+        expected[42104 + index] = char(42);
     script.add(answer(&messages, QMessageBox::Ok));
     QTest::mouseClick(level.cmdWriteState(), Qt::LeftButton);
     QCOMPARE(messages.last(), QStringLiteral("MIRVO: Savestate written successfully."));

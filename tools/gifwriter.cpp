@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -14,11 +15,52 @@ QString gifError(int code)
     return text ? QString::fromLatin1(text) : QStringLiteral("GIF error %1").arg(code);
 }
 
+// The picture on an 8-bit palette. Pixels of alpha 0 all take one more
+// entry, after the colours of the others, which becomes *transparent.
+std::optional<QImage> palettise(const QImage &image, int *transparent, QString *error)
+{
+    const Qt::ImageConversionFlags flags = Qt::ThresholdDither | Qt::AvoidDither;
+    *transparent = NO_TRANSPARENT_COLOR;
+    QList<QPoint> clear;
+    QImage opaque = image.convertToFormat(QImage::Format_ARGB32);
+    std::optional<QRgb> filler;
+    for (int y = 0; image.hasAlphaChannel() && y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x) {
+            if (qAlpha(opaque.pixel(x, y)) == 0)
+                clear.append({x, y});
+            else if (!filler)
+                filler = opaque.pixel(x, y);
+        }
+    }
+    if (clear.isEmpty())
+        return image.convertToFormat(QImage::Format_Indexed8, flags);
+
+    // The clear pixels borrow a colour the picture has anyway, so it costs no entry.
+    for (const QPoint &pixel : std::as_const(clear))
+        opaque.setPixel(pixel, filler.value_or(qRgb(0, 0, 0)));
+    QImage indexed = opaque.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, flags);
+    QList<QRgb> table = indexed.colorTable();
+    if (table.size() >= 256) {
+        *error = QStringLiteral("a picture with transparent pixels may have at most 255 colours");
+        return std::nullopt;
+    }
+    *transparent = int(table.size());
+    table.append(qRgb(0, 0, 0));
+    indexed.setColorTable(table);
+    for (const QPoint &pixel : std::as_const(clear))
+        indexed.setPixel(pixel, uint(*transparent));
+    return indexed;
+}
+
 } // namespace
 
 bool WriteGif(const QString &fileName, const QImage &image, QString *error)
 {
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    int transparent = NO_TRANSPARENT_COLOR;
+    const std::optional<QImage> palettised = palettise(image, &transparent, error);
+    if (!palettised)
+        return false;
+    const QImage &indexed = *palettised;
     const QList<QRgb> table = indexed.colorTable();
 
     // giflib wants a power-of-two colour map of 2 to 256 entries.
@@ -35,9 +77,17 @@ bool WriteGif(const QString &fileName, const QImage &image, QString *error)
         *error = gifError(code);
         return false;
     }
+    if (transparent != NO_TRANSPARENT_COLOR)
+        EGifSetGifVersion(gif, true); // the control extension is GIF89a
     ColorMapObject *map = GifMakeMapObject(mapSize, colours.data());
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK
-              && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK;
+    if (ok && transparent != NO_TRANSPARENT_COLOR) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparent};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y)
         ok = EGifPutLine(gif, const_cast<GifByteType *>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
     if (!ok)

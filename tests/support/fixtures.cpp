@@ -1,7 +1,7 @@
 #include "support/fixtures.h"
 
 #include "gifwriter.h"
-#include "tileset/tilenames.h"
+#include "support/expected.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +52,7 @@ void writeTileset(const QString &folder, const QString &prefix, int set, const s
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(tileColour(quint8(tile), set));
         QString error;
-        const QString name = QDir(folder).filePath(TilePictureName(QString(), prefix, quint8(tile)));
+        const QString name = QDir(folder).filePath(Expected::pictureName(prefix, quint8(tile)));
         if (!WriteGif(name, image, &error))
             QFAIL(qPrintable(QStringLiteral("fixture %1: %2").arg(name, error)));
     }

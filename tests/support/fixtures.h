@@ -25,13 +25,6 @@ QColor tileColour(quint8 tile, int set = 0);
 void writeTileset(const QString &folder, const QString &prefix, int set = 0,
                   const std::function<bool(int)> &wanted = {});
 
-// The layout byte that cell shows at view position (h, v): layout row
-// v + 1 + cell / 4, column h + cell % 4, in rows of 256 bytes.
-constexpr int LayoutIndex(int cell, int h, int v)
-{
-    return (v + 1 + cell / 4) * 256 + h + cell % 4;
-}
-
 // Writes a description file whose text is exactly text.
 QString writeDescription(const QString &folder, const QString &name, const QByteArray &text);
 
