@@ -297,7 +297,11 @@ void FrmLevelTest::unreadablePictureShowsItsMark()
     bringUp();
     TileView *cell = m_window->mapTile(2);
     QCOMPARE(cell->picture().kind, TilePicture::Kind::Unreadable);
-    QCOMPARE(cell->toolTip(), QStringLiteral("Could not read %1: made to fail by the test.").arg(missing));
+    // Cell 2 at the origin: layout row 1, column 2.
+    const QString picture = Expected::pictureName("t", tile);
+    QCOMPARE(cell->toolTip(), QStringLiteral("Tile %1 (%2), row 1, column 2, layout index 258\n"
+                                             "Could not read %3: made to fail by the test.")
+                                  .arg(picture.mid(1, picture.size() - 5), picture, missing));
     const QImage shot = m_window->grab().toImage();
     QCOMPARE(QColor(shot.pixel(cellCentre(2) + QPoint(30, -40))), QColor(48, 16, 16));
 }

@@ -2,6 +2,8 @@
 
 #include "savestate/savestate.h"
 
+#include <cstdlib>
+
 EditorSession::EditorSession(TileLoader &loader)
     : m_state(std::make_unique<EditorState>())
     , m_loader(loader)
@@ -25,7 +27,25 @@ bool EditorSession::saveSavestate(QString *error)
     if (!stamp)
         return false;
     m_savestateStamp = *stamp;
+    m_undoStack.setClean();
+    m_branch = m_undoStack.index();
+    m_savedDistance = 0;
     return true;
+}
+
+void EditorSession::recordPlacement(QUndoCommand *placement)
+{
+    const int index = m_undoStack.index();
+    if (index < m_branch) {
+        m_savedDistance += m_branch - index;
+        m_branch = index;
+    }
+    m_undoStack.push(placement);
+}
+
+int EditorSession::unsavedPlacements() const
+{
+    return m_savedDistance + std::abs(m_undoStack.index() - m_branch);
 }
 
 bool EditorSession::savestateChangedOnDisk() const

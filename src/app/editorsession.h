@@ -5,6 +5,7 @@
 #include "savestate/filestamp.h"
 
 #include <QString>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -35,6 +36,14 @@ public:
     // the other.
     bool savestateChangedOnDisk() const;
 
+    // The placements of the run, for undo and redo.
+    QUndoStack &undoStack() { return m_undoStack; }
+    // Records a placement that has been made.
+    void recordPlacement(QUndoCommand *placement);
+    // How many placements lie between the layout as last opened or saved and
+    // the layout now, counting those undone since as well.
+    int unsavedPlacements() const;
+
     // Empty until a savestate has been opened.
     const QString &savestateFile() const { return m_savestateFile; }
 
@@ -44,4 +53,11 @@ private:
     Palette m_palette;
     QString m_savestateFile;
     FileStamp m_savestateStamp;
+
+    QUndoStack m_undoStack;
+    // The layout as saved is m_savedDistance undo steps below the stack's
+    // index m_branch. Recording a placement below that index discards the
+    // steps that led up to the saved layout, so they are counted here.
+    int m_branch = 0;
+    int m_savedDistance = 0;
 };

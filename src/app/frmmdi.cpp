@@ -6,6 +6,7 @@
 #include "palette/frmlist.h"
 #include "view/frmlevel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -91,6 +92,18 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     setGeometry(44, 130, 684, 283);
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &frmMDI::sessionEnding);
+
+    // Undo and redo of placements, whichever window or control has the focus.
+    QAction *undo = session.undoStack().createUndoAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    QAction *redo = session.undoStack().createRedoAction(this);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    }
+    redo->setShortcuts(redoKeys);
+    addActions({undo, redo});
 }
 
 void frmMDI::Command1_Click()

@@ -55,7 +55,7 @@ void frmList::FillPalette(int firstTile)
 {
     m_palette.FillPalette(firstTile);
     for (int i = 0; i < Palette::EntryCount; ++i)
-        m_imgList[i]->setPicture(m_palette.entry(i));
+        m_imgList[i]->setPicture(m_palette.entry(i), m_palette.entryDescription(i));
 }
 
 int frmList::firstTile() const
@@ -81,7 +81,7 @@ void frmList::imgList_Click(int index)
 
 void frmList::showCurrentTile()
 {
-    m_imgSample->setPicture(m_palette.current());
+    m_imgSample->setPicture(m_palette.current(), m_palette.currentDescription());
     m_picture1->setPicture(m_palette.current());
 }
 

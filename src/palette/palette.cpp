@@ -12,6 +12,16 @@ void Palette::FillPalette(int firstTile)
     }
 }
 
+QString Palette::entryDescription(int index) const
+{
+    return TileDescription(m_state.TilePrefix, quint8(m_firstTile + index));
+}
+
+QString Palette::currentDescription() const
+{
+    return QStringLiteral("Current tile: %1").arg(TileHex(m_state.CurrentTile));
+}
+
 void Palette::pick(int index)
 {
     m_state.CurrentTile = static_cast<quint8>(m_firstTile + index);

@@ -27,6 +27,9 @@ public:
     int firstTile() const { return m_firstTile; }
     const TilePicture &entry(int index) const { return m_entries[index]; }
     const TilePicture &current() const { return m_current; }
+    // "Tile 2A (t2A.gif)" for an entry, "Current tile: 2A" for the current one.
+    QString entryDescription(int index) const;
+    QString currentDescription() const;
 
 private:
     EditorState &m_state;

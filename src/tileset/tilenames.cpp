@@ -13,6 +13,11 @@ QString TileHex(quint8 tile)
     return QString::number(tile, 16).toUpper();
 }
 
+QString TileDescription(const QString &prefix, quint8 tile)
+{
+    return QStringLiteral("Tile %1 (%2)").arg(TileHex(tile), TilePictureName(QString(), prefix, tile));
+}
+
 QString TilePictureName(const QString &folder, const QString &prefix, quint8 tile)
 {
     return folder + prefix + TileHex(tile) + QStringLiteral(".gif");

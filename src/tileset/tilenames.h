@@ -14,3 +14,6 @@ QString TileHex(quint8 tile);
 
 // folder + prefix + hex + ".gif"; the folder is empty or ends with "/".
 QString TilePictureName(const QString &folder, const QString &prefix, quint8 tile);
+
+// "Tile 2A (t2A.gif)": the number and the picture's name, for tooltips.
+QString TileDescription(const QString &prefix, quint8 tile);

@@ -3,6 +3,7 @@
 #include "app/editorsession.h"
 #include "app/prompter.h"
 #include "app/version.h"
+#include "view/placetilecommand.h"
 #include "view/tileview.h"
 
 #include <QDir>
@@ -46,7 +47,8 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
     , m_prompter(prompter)
     , m_view(session.state(), session.loader())
 {
-    m_view.setCellChanged([this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell)); });
+    m_view.setCellChanged(
+        [this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell)); });
     setObjectName(QStringLiteral("frmLevel"));
     setWindowTitle(QStringLiteral(" Level"));
     setFixedSize(547, 461);
@@ -95,6 +97,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
     m_cmdWriteState->setGeometry(8, 423, 75, 27);
     m_cmdWriteState->setFont(buttonFont());
     connect(m_cmdWriteState, &QPushButton::clicked, this, &frmLevel::cmdWriteState_Click);
+    connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &frmLevel::showUnsavedPlacements);
 
     m_cmdTiles = new QPushButton(QStringLiteral("Change Tileset"), this);
     m_cmdTiles->setObjectName(QStringLiteral("cmdTiles"));
@@ -147,7 +150,22 @@ void frmLevel::Horizontal_Change()
 
 void frmLevel::PlaceTile(int cell)
 {
-    m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
+    const std::optional<LevelView::Placement> placed =
+        m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
+    // The same tile again changes nothing, and is nothing to undo.
+    if (placed && placed->before != placed->after)
+        m_session.recordPlacement(new PlaceTileCommand(m_view, *placed));
+}
+
+void frmLevel::showUnsavedPlacements()
+{
+    const int unsaved = m_session.unsavedPlacements();
+    if (unsaved == 0)
+        m_cmdWriteState->setToolTip(QString());
+    else if (unsaved == 1)
+        m_cmdWriteState->setToolTip(QStringLiteral("1 placement not saved"));
+    else
+        m_cmdWriteState->setToolTip(QStringLiteral("%1 placements not saved").arg(unsaved));
 }
 
 void frmLevel::mapTile_MouseUp(int cell)
@@ -168,7 +186,9 @@ void frmLevel::cmdWriteState_Click()
             return;
     }
     QString error;
-    if (m_session.saveSavestate(&error))
+    const bool saved = m_session.saveSavestate(&error);
+    showUnsavedPlacements();
+    if (saved)
         m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
     else
         m_prompter.warn(this, ApplicationTitle(), error);

@@ -51,6 +51,8 @@ private:
     void Horizontal_Change();
     void mapTile_MouseUp(int cell);
     void cmdWriteState_Click();
+    // The tooltip of "Save" tells how many placements it would write.
+    void showUnsavedPlacements();
 
     EditorSession &m_session;
     Prompter &m_prompter;

@@ -57,11 +57,35 @@ void LevelView::setCell(int cell, TilePicture picture)
         m_cellChanged(cell);
 }
 
-void LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
+std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
 {
     const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
     if (!ViewGeometry::InsideLayout(index))
-        return;
+        return std::nullopt;
+    const Placement placement{index, m_state.LevelLayout[index], m_state.CurrentTile};
+    // The byte first, so that whoever watches the cell sees the tile behind it.
+    m_state.LevelLayout[index] = placement.after;
     setCell(cell, holder);
-    m_state.LevelLayout[index] = m_state.CurrentTile;
+    return placement;
+}
+
+void LevelView::SetLayoutTile(int index, quint8 tile)
+{
+    m_state.LevelLayout[index] = tile;
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
+        if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
+            loadCell(cell, m_state.LastHorz, m_state.LastVert);
+    }
+}
+
+QString LevelView::cellDescription(int n) const
+{
+    const int index = ViewGeometry::LayoutIndex(m_state, n, m_state.LastHorz, m_state.LastVert);
+    if (!ViewGeometry::InsideLayout(index))
+        return QStringLiteral("Outside the layout");
+    return QStringLiteral("%1, row %2, column %3, layout index %4")
+        .arg(TileDescription(m_state.TilePrefix, m_state.LevelLayout[index]))
+        .arg(index / m_state.RowStride)
+        .arg(index % m_state.RowStride)
+        .arg(index);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // The pictures of the level view's 12 cells and how they follow the scroll
 // bars. A one-step scroll hands on the pictures that stay visible and loads
@@ -19,12 +20,27 @@ public:
     // tileset folder to draw from; then nothing changed and no repaint is due.
     bool DrawView(qint16 h, qint16 v);
 
+    // One byte of the layout that a placement changed.
+    struct Placement
+    {
+        int index;
+        quint8 before;
+        quint8 after;
+    };
+
     // Puts holder into cell and CurrentTile into the layout byte behind it, for
     // view position (h, v). A cell that lies past the end of the layout takes
     // nothing, so the view never shows an edit that is not in the layout.
-    void PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
+    std::optional<Placement> PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
+
+    // Sets the layout byte at index to tile, as undo and redo do; a cell that
+    // shows it at the view's position loads its picture again.
+    void SetLayoutTile(int index, quint8 tile);
 
     const TilePicture &cell(int n) const { return m_cells[n]; }
+    // What cell n shows at the view's position: "Tile 2A (t2A.gif), row 3,
+    // column 12, layout index 780", or "Outside the layout".
+    QString cellDescription(int n) const;
 
     // Called as soon as a cell takes another picture, so that whoever shows
     // the cells lets go of the old picture before the next one is decoded.

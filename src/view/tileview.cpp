@@ -11,7 +11,7 @@ TileView::TileView(QWidget *parent) : QFrame(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void TileView::setPicture(const TilePicture &picture)
+void TileView::setPicture(const TilePicture &picture, const QString &description)
 {
     m_picture = picture;
     // A picture that covers the whole view spares painting the background under it.
@@ -19,10 +19,12 @@ void TileView::setPicture(const TilePicture &picture)
                         && (picture.kind == TilePicture::Kind::Unreadable
                             || (picture.kind == TilePicture::Kind::Picture && !picture.image.hasAlphaChannel()));
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
+    QStringList tip;
+    if (!description.isEmpty())
+        tip << description;
     if (picture.kind == TilePicture::Kind::Unreadable)
-        setToolTip(QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem));
-    else
-        setToolTip(QString());
+        tip << QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem);
+    setToolTip(tip.join(u'\n'));
     update();
 }
 

@@ -14,7 +14,9 @@ class TileView : public QFrame
 public:
     explicit TileView(QWidget *parent = nullptr);
 
-    void setPicture(const TilePicture &picture);
+    // The tooltip is the description, with the reason below it when the
+    // picture could not be read.
+    void setPicture(const TilePicture &picture, const QString &description = QString());
     const TilePicture &picture() const { return m_picture; }
 
 signals:

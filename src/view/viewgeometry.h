@@ -29,7 +29,7 @@ inline void SetLayoutConstants(EditorState &state)
 // placing alike. Before the constants are set there is no such byte (-1).
 inline int LayoutIndex(const EditorState &state, int cell, int h, int v)
 {
-    if (state.ViewCols <= 0)
+    if (state.ViewCols <= 0 || state.RowStride <= 0)
         return -1;
     return (v + 1 + cell / state.ViewCols) * state.RowStride + h + cell % state.ViewCols;
 }
