@@ -67,6 +67,7 @@ private slots:
     void placingPastTheLayoutChangesNothing();
     void saveWritesOnlyWhenAsked();
     void failedSaveWarnsAndKeepsTheEdits();
+    void saveTellsHowManyPlacementsAreNotSaved();
     void saveAsksWhenTheFileChangedOnDisk_data();
     void saveAsksWhenTheFileChangedOnDisk();
 
@@ -443,6 +444,32 @@ void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
              QStringList{QStringLiteral("Savestate written successfully.")});
+}
+
+void FrmLevelTest::saveTellsHowManyPlacementsAreNotSaved()
+{
+    bringUp();
+    m_palette->FillPalette(0);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+    m_palette->pick(2);
+    QTest::mouseClick(m_window->mapTile(1), Qt::LeftButton);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("2 placements not saved"));
+
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+    m_session->undoStack().undo();
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+    // The undo shows the cell's tile from the layout again: index 257.
+    QCOMPARE(m_window->mapTile(1)->picture().tile, quint8(m_savestate[42104 + 257]));
+
+    // The file saved afterwards holds the byte as it was opened.
+    m_window->cmdWriteState()->click();
+    QByteArray expected = m_savestate;
+    expected[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
 }
 
 void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk_data()

@@ -237,7 +237,9 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
 
     // At view position (1, 1) cell 5 holds layout index 3 * 256 + 2 = 770 and
     // cell 0 index 2 * 256 + 1 = 513.
-    QVERIFY(program.state().LevelLayout[770] != 2 && program.state().LevelLayout[513] != 2);
+    const quint8 before770 = program.state().LevelLayout[770];
+    const quint8 before513 = program.state().LevelLayout[513];
+    QVERIFY(before770 != 2 && before513 != 2);
     focusSave();
     click(level.mapTile(5));
     QTRY_COMPARE(program.state().LevelLayout[770], quint8(2));
@@ -246,6 +248,20 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     click(level.mapTile(0));
     QTRY_COMPARE(program.state().LevelLayout[513], quint8(2));
     pressBothKeys(level.picNull());
+
+    QCOMPARE(level.cmdWriteState()->toolTip(), QStringLiteral("2 placements not saved"));
+
+    // The shortcuts of the main window work with the focus on the hidden sink.
+    QCOMPARE(QApplication::focusWidget(), level.picNull());
+    press("ctrl+z");
+    QTRY_COMPARE(program.state().LevelLayout[513], before513);
+    press("ctrl+z");
+    QTRY_COMPARE(program.state().LevelLayout[770], before770);
+    QCOMPARE(level.cmdWriteState()->toolTip(), QString());
+    press("ctrl+shift+z");
+    QTRY_COMPARE(program.state().LevelLayout[770], quint8(2));
+    press("ctrl+y");
+    QTRY_COMPARE(program.state().LevelLayout[513], quint8(2));
 
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
     QByteArray expectedLayout = layout;
