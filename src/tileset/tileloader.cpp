@@ -1,47 +1,78 @@
 #include "tileset/tileloader.h"
 
+#include "tileset/tiledecoder.h"
+
 #include <QFile>
-#include <QImageReader>
+
+#include <cerrno>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The logical screen of a GIF, which the decoder allocates whatever the size
-// of the frame inside it: bytes 6 to 9, little endian, after the signature.
-QSize screenSize(QFile &file)
+class Descriptor
 {
-    const QByteArray header = file.peek(10);
-    if (header.size() < 10 || !header.startsWith("GIF"))
-        return {};
-    const auto byte = [&](int i) { return int(quint8(header[i])); };
-    return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The whole of fileName, or nothing with the reason in error.
+std::optional<QByteArray> readRegularFile(const QString &fileName, QString *error)
+{
+    const Descriptor file(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd() < 0) {
+        *error = qt_error_string(errno);
+        return std::nullopt;
+    }
+    struct stat status;
+    if (::fstat(file.fd(), &status) != 0) {
+        *error = qt_error_string(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *error = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    if (status.st_size > GifTileLoader::MaxFileSize) {
+        *error = QStringLiteral("it is larger than 16 MiB, more than a tile picture may have");
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    const ssize_t count = ::read(file.fd(), bytes.data(), std::size_t(bytes.size()));
+    if (count < 0) {
+        *error = qt_error_string(errno);
+        return std::nullopt;
+    }
+    // A file that shrank since fstat is what it now is; one that grew is read
+    // as far as it was.
+    bytes.truncate(qsizetype(count));
+    return bytes;
 }
 
 } // namespace
 
 TilePicture GifTileLoader::load(const QString &fileName, quint8 tile)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TilePicture::unreadable(tile, fileName, file.errorString());
-    QImageReader reader(&file, "gif");
-    reader.setDecideFormatFromContent(false);
-    // The decoder allocates the logical screen; only a screen declared empty
-    // makes it take the frame's size, which needs a scan of the file to find.
-    QSize declared = screenSize(file);
-    if (declared.isEmpty())
-        declared = reader.size();
-    if (declared.width() > m_maxSize.width() || declared.height() > m_maxSize.height()) {
-        return TilePicture::unreadable(tile, fileName,
-                                       QStringLiteral("it declares %1 x %2 pixels, more than a tile picture may have")
-                                           .arg(declared.width())
-                                           .arg(declared.height()));
-    }
-    QImage image = reader.read();
+    QString problem;
+    const std::optional<QByteArray> bytes = readRegularFile(fileName, &problem);
+    if (!bytes)
+        return TilePicture::unreadable(tile, fileName, problem);
+    QImage image = DecodeTileGif(*bytes, &problem);
     if (image.isNull())
-        return TilePicture::unreadable(tile, fileName, reader.errorString());
-    // Opaque GIFs come as RGB32, the window's own format. Transparent ones are
-    // premultiplied once here rather than at every repaint.
-    if (image.hasAlphaChannel())
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return TilePicture::unreadable(tile, fileName, problem);
     return TilePicture::picture(std::move(image), tile, fileName);
 }
