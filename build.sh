@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test MIRVO on Debian or Ubuntu.
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
-#   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan
+#   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
+#                      then each fuzz target briefly
 #   ./build.sh bench   build and run the benchmarks
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
+#   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
+# The fuzz targets.
+PACKAGES+=(clang libclang-rt-14-dev)
 # The real-desktop test.
 PACKAGES+=(xvfb openbox xdotool x11-utils)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
+FUZZ_TARGETS=(tiledecoder firstitem loadstate)
 JOBS=$(nproc)
 
 install_missing() {
@@ -33,6 +38,28 @@ build() { # folder, extra CMake options...
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Runs every fuzz target for the given seconds on a working corpus in
+# build-fuzz, seeded from fuzz/corpus; a finding stops the run with its log.
+fuzz() {
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DMIRVO_FUZZ=ON -DMIRVO_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target mirvo_fuzzers
+    local target
+    for target in "${FUZZ_TARGETS[@]}"; do
+        local work=build-fuzz/corpus/$target log=build-fuzz/$target.log
+        local options=(-max_total_time="$1" -artifact_prefix="build-fuzz/$target-")
+        # A savestate is 140408 bytes: shorter inputs stop at the size check.
+        [ "$target" = loadstate ] && options+=(-max_len=160000)
+        mkdir -p "$work"
+        echo "Fuzzing $target for $1 s"
+        if ! build-fuzz/fuzz/fuzz_"$target" "${options[@]}" "$work" fuzz/corpus/"$target" >"$log" 2>&1; then
+            cat "$log"
+            return 1
+        fi
+        tail -n 1 "$log"
+    done
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -46,6 +73,7 @@ test)
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
+    fuzz 20
     ;;
 bench)
     install_missing
@@ -57,8 +85,12 @@ package)
     build build
     cpack --config build/CPackConfig.cmake -B build
     ;;
+fuzz)
+    install_missing
+    fuzz "${FUZZ_SECONDS:-300}"
+    ;;
 *)
-    echo "usage: $0 run|test|bench|package" >&2
+    echo "usage: $0 run|test|bench|package|fuzz" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,7 @@
 
 #include "tileset/tilepicture.h"
 
-#include <QSize>
+#include <QtGlobal>
 
 // Turns a tile picture file into a picture. Every call reads the file: there
 // is deliberately no cache by tile number.
@@ -13,17 +13,13 @@ public:
     virtual TilePicture load(const QString &fileName, quint8 tile) = 0;
 };
 
-// Loads GIF files with Qt's own reader. A file that declares dimensions beyond
-// maxSize is refused before anything is decoded, so a hostile header cannot
-// make the editor allocate gigabytes.
+// Loads GIF files with DecodeTileGif. Only a regular file is read, opened so
+// that nothing else (a FIFO, a device) can block the editor, in one read of
+// at most MaxFileSize bytes.
 class GifTileLoader : public TileLoader
 {
 public:
-    static constexpr QSize DefaultMaxSize{2048, 2048};
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
-    explicit GifTileLoader(QSize maxSize = DefaultMaxSize) : m_maxSize(maxSize) {}
     TilePicture load(const QString &fileName, quint8 tile) override;
-
-private:
-    QSize m_maxSize;
 };

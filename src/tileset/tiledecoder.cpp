@@ -1,0 +1,262 @@
+#include "tileset/tiledecoder.h"
+
+#include <gif_lib.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// What a colour looks like once the transparent index has taken its alpha.
+constexpr QRgb Transparent = 0x00FFFFFF;
+
+int word(const QByteArray &bytes, qsizetype at)
+{
+    return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8;
+}
+
+bool fitsATile(int width, int height)
+{
+    return width >= 1 && width <= MaxTileSide && height >= 1 && height <= MaxTileSide;
+}
+
+QImage fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return {};
+}
+
+QImage failCutShort(QString *error)
+{
+    return fail(error, QStringLiteral("it is cut short"));
+}
+
+QImage failTooLarge(QString *error, int width, int height)
+{
+    return fail(error, QStringLiteral("it declares a %1 x %2 picture, more than a tile picture may have")
+                           .arg(width)
+                           .arg(height));
+}
+
+QImage failNoMemory(QString *error)
+{
+    return fail(error, QStringLiteral("there is not enough memory to decode it"));
+}
+
+// giflib reads the file from memory through this. The frame's height is
+// handed over one row larger than the file declares: giflib then never counts
+// the frame as finished, and so never goes on after its last row to skip the
+// rest of the image data, which may run on for megabytes or be cut short.
+struct Input
+{
+    const QByteArray &bytes;
+    qsizetype position = 0;
+    qsizetype heightAt = -1;
+    int height = 0;
+
+    bool ranOut() const { return position >= bytes.size(); }
+};
+
+int readInput(GifFileType *gif, GifByteType *into, int length)
+{
+    Input &input = *static_cast<Input *>(gif->UserData);
+    const qsizetype start = input.position;
+    const int count = int(qMin<qsizetype>(length, input.bytes.size() - start));
+    std::memcpy(into, input.bytes.constData() + start, std::size_t(count));
+    for (int i = 0; input.heightAt >= 0 && i < 2; ++i) {
+        const qsizetype at = input.heightAt + i;
+        if (at >= start && at < start + count)
+            into[at - start] = GifByteType((input.height + 1) >> (8 * i));
+    }
+    input.position += count;
+    return count;
+}
+
+// Why giflib stopped. A failure once the bytes ran out is a file cut short,
+// whatever giflib says: it does not always say.
+QImage failGif(QString *error, int code, const Input &input)
+{
+    if (input.ranOut() || code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+        return failCutShort(error);
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
+        return failNoMemory(error);
+    return fail(error, QStringLiteral("it is damaged"));
+}
+
+QImage failGif(QString *error, const GifFileType *gif)
+{
+    return failGif(error, gif->Error, *static_cast<const Input *>(gif->UserData));
+}
+
+struct CloseGif
+{
+    void operator()(GifFileType *gif) const { DGifCloseFile(gif, nullptr); }
+};
+using GifHandle = std::unique_ptr<GifFileType, CloseGif>;
+
+QRgb rgb(const ColorMapObject &map, int index)
+{
+    const GifColorType &colour = map.Colors[index];
+    return qRgb(colour.Red, colour.Green, colour.Blue);
+}
+
+// The colour of every index as the picture stores it. An index past the
+// table, and any index of a file without tables, come out as Qt's reader
+// gives them.
+std::array<QRgb, 256> colourTable(const ColorMapObject *map, int mapSize, int transparent)
+{
+    std::array<QRgb, 256> table;
+    for (int index = 0; index < 256; ++index) {
+        QRgb colour = Transparent;
+        if (!map && index <= mapSize)
+            colour = 0;
+        else if (map && index < mapSize)
+            colour = rgb(*map, index);
+        if (index == transparent)
+            colour &= Transparent;
+        if (transparent >= 0)
+            table[std::size_t(index)] = qAlpha(colour) ? colour : 0;
+        else
+            table[std::size_t(index)] = colour | 0xFF000000;
+    }
+    return table;
+}
+
+// What lies around a frame that leaves part of the screen uncovered: the
+// screen's background colour, which indexes the global table.
+QRgb background(const GifFileType &gif, int transparent)
+{
+    if (transparent >= 0)
+        return 0;
+    if (!gif.SColorMap)
+        return 0xFF000000;
+    if (gif.SBackGroundColor >= gif.SColorMap->ColorCount)
+        return 0xFFFFFFFF;
+    return rgb(*gif.SColorMap, gif.SBackGroundColor);
+}
+
+// Visits the rows of a frame in the order its image data holds them, until
+// visit returns false.
+template<typename Visit>
+bool forEachRow(int height, bool interlaced, Visit visit)
+{
+    static constexpr int Passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            if (!visit(y))
+                return false;
+        return true;
+    }
+    for (const auto &[first, step] : Passes)
+        for (int y = first; y < height; y += step)
+            if (!visit(y))
+                return false;
+    return true;
+}
+
+// The frame whose descriptor giflib has just read, height as the file
+// declares it.
+QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transparent, QString *error)
+{
+    const int screenWidth = gif->SWidth;
+    const int screenHeight = gif->SHeight;
+    const GifImageDesc &frame = gif->Image;
+    const int left = frame.Left;
+    const int top = frame.Top;
+    const int width = frame.Width;
+
+    QImage image(screenWidth, screenHeight,
+                 transparent >= 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return failNoMemory(error);
+    if (left > 0 || top > 0 || width < screenWidth || height < screenHeight)
+        image.fill(background(*gif, transparent));
+
+    const ColorMapObject *map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    // Without any table the screen's flags still give a size.
+    const int mapSize = map ? map->ColorCount : 2 << (screenFlags & 7);
+    const std::array<QRgb, 256> colours = colourTable(map, mapSize, transparent);
+
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int visibleLeft = qMin(left, screenWidth);
+    const int visibleRight = qMin(left + width, screenWidth);
+    std::array<GifPixelType, MaxTileSide> line;
+    const bool full = forEachRow(height, frame.Interlace, [&](int row) {
+        if (DGifGetLine(gif, line.data(), width) != GIF_OK)
+            return false;
+        const int y = top + row;
+        if (y < screenHeight) {
+            auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
+            for (int x = visibleLeft; x < visibleRight; ++x)
+                out[x] = colours[line[std::size_t(x - left)]];
+        }
+        return true;
+    });
+    if (!full)
+        return failGif(error, gif);
+    return image;
+}
+
+} // namespace
+
+QImage DecodeTileGif(const QByteArray &bytes, QString *error)
+{
+    if (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a"))
+        return fail(error, QStringLiteral("it is not a GIF file"));
+    // Signature, screen width and height, flags, background, aspect.
+    if (bytes.size() < 13)
+        return failCutShort(error);
+    if (!fitsATile(word(bytes, 6), word(bytes, 8)))
+        return failTooLarge(error, word(bytes, 6), word(bytes, 8));
+    const quint8 screenFlags = quint8(bytes[10]);
+
+    Input input{bytes};
+    int code = 0;
+    const GifHandle gif(DGifOpen(&input, readInput, &code));
+    if (!gif)
+        return failGif(error, code, input);
+
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
+            return failGif(error, gif.get());
+        if (type == TERMINATE_RECORD_TYPE)
+            return fail(error, QStringLiteral("it holds no picture"));
+
+        if (type == EXTENSION_RECORD_TYPE) {
+            int function = 0;
+            GifByteType *block = nullptr;
+            if (DGifGetExtension(gif.get(), &function, &block) != GIF_OK)
+                return failGif(error, gif.get());
+            if (function == GRAPHICS_EXT_FUNC_CODE && block) {
+                GraphicsControlBlock control;
+                if (DGifExtensionToGCB(block[0], block + 1, &control) != GIF_OK)
+                    return failGif(error, D_GIF_ERR_WRONG_RECORD, input);
+                transparent = control.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                    return failGif(error, gif.get());
+            }
+            continue;
+        }
+
+        // The first frame: left, top, width and height follow its separator.
+        const qsizetype at = input.position;
+        if (at + 8 > bytes.size())
+            return failCutShort(error);
+        const int width = word(bytes, at + 4);
+        const int height = word(bytes, at + 6);
+        if (!fitsATile(width, height))
+            return failTooLarge(error, width, height);
+        input.heightAt = at + 6;
+        input.height = height;
+        if (DGifGetImageDesc(gif.get()) != GIF_OK)
+            return failGif(error, gif.get());
+        return decodeFrame(gif.get(), height, screenFlags, transparent, error);
+    }
+}
