@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     auto state = std::make_unique<EditorState>();
     QString error;
-    const bool loaded = LoadState(*state, fileName, &error);
+    const bool loaded = LoadState(*state, fileName, &error).has_value();
     if (loaded
         && (size < std::size_t(Savestate::ImageSize)
             || std::memcmp(state->StateImage.data(), data, state->StateImage.size()) != 0

@@ -38,5 +38,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# What libraries outside the project keep for the life of the process is not a leak.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # The program's configuration folder starts empty; the test checks it stays so.
 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb "$@"
