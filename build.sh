@@ -3,7 +3,7 @@
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
 #                      then each fuzz target briefly
-#   ./build.sh bench   build and run the benchmarks
+#   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -71,7 +71,10 @@ test)
 bench)
     install_missing
     build build -DMIRVO_BENCHMARKS=ON
-    QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench
+    # Medians of five repetitions, interleaved so that a busy moment of the
+    # machine spreads over all benchmarks instead of spoiling one.
+    QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true "${@:2}"
     ;;
 fuzz)
     install_missing
