@@ -26,7 +26,7 @@ void TileView::setPicture(const TilePicture &picture)
     update();
 }
 
-void TileView::paintEvent(QPaintEvent *event)
+void TileView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect area = contentsRect();
@@ -41,8 +41,8 @@ void TileView::paintEvent(QPaintEvent *event)
         paintUnreadable(painter, area);
         break;
     }
-    painter.end();
-    QFrame::paintEvent(event);
+    // The frame with the same painter: a second one per cell is a cost every redraw pays.
+    drawFrame(&painter);
 }
 
 void TileView::paintUnreadable(QPainter &painter, const QRect &area) const
