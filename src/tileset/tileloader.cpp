@@ -4,14 +4,16 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <optional>
+
 namespace {
 
+// Closes the file on every path.
 class Descriptor
 {
 public:
