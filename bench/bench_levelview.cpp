@@ -40,9 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <iomanip>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -347,8 +345,8 @@ QImage decodeWithQtReader(const QString &fileName, QByteArray &)
     return decodeWithQt(fileName);
 }
 
-// A floor run: each iteration decodes files[step] into the cells firstCell...
-// in turn, alternating the steps, then blits every cell.
+// A floor run: each iteration decodes the files of one step into that step's
+// cells, the steps taking turns, then blits every cell.
 void Floor(benchmark::State &run, Decoder decode, const std::vector<const QStringList *> &files,
            const std::vector<std::vector<int>> &cells)
 {
