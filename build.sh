@@ -69,8 +69,8 @@ test)
     fuzz 20
     ;;
 bench)
-    install_missing
-    build build -DMIRVO_BENCHMARKS=ON
+    # Only the benchmark's own output on stdout, which may be JSON.
+    { install_missing; build build -DMIRVO_BENCHMARKS=ON; } >&2
     # Medians of five repetitions, interleaved so that a busy moment of the
     # machine spreads over all benchmarks instead of spoiling one.
     QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench --benchmark_repetitions=5 \
