@@ -3,7 +3,7 @@
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
 #                      then each fuzz target briefly
-#   ./build.sh bench   build and run the benchmarks
+#   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 set -euo pipefail
@@ -76,9 +76,12 @@ test)
     fuzz 20
     ;;
 bench)
-    install_missing
-    build build -DMIRVO_BENCHMARKS=ON
-    QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench
+    # Only the benchmark's own output on stdout, which may be JSON.
+    { install_missing; build build -DMIRVO_BENCHMARKS=ON; } >&2
+    # Medians of five repetitions, interleaved so that a busy moment of the
+    # machine spreads over all benchmarks instead of spoiling one.
+    QT_QPA_PLATFORM=offscreen build/bench/mirvo_bench --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true "${@:2}"
     ;;
 package)
     install_missing

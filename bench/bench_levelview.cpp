@@ -1,11 +1,17 @@
-// Timings of the level window's redraws. Each redraw is set against its floor:
-// the time Qt's GIF reader alone takes for exactly the pictures that redraw
-// loads. The ratios printed at the end show how much the window adds on top.
+// Timings of the level window's redraws, each against two floors of the same
+// work without the window: reading and decoding exactly the files that redraw
+// loads, then a bare blit of as many 128 x 128 pictures as the redraw paints
+// into a surface of the cells' size. The floor decodes with the editor's own
+// decoder; the reference floor with Qt's GIF reader. The ratios printed at the
+// end show how much the window adds on top.
 
-#include "app/editorstate.h"
-#include "app/fileopendialog.h"
-#include "app/prompter.h"
+#include "heapcounter.h"
+
 #include "app/editorsession.h"
+#include "support/countingloader.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
 #include "view/frmlevel.h"
@@ -13,18 +19,20 @@
 #include "view/tileview.h"
 #include "view/viewgeometry.h"
 
-#include "gifwriter.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,31 +48,10 @@
 namespace {
 
 constexpr int TileSize = 128;
+constexpr int CellPitch = 129;
+constexpr QSize CellAreaSize{512, 384};
 constexpr qint16 StepH = 10;
 constexpr qint16 StepV = 5;
-
-// Answers nothing and shows nothing; the benchmarks never save.
-class SilentPrompter : public Prompter
-{
-public:
-    bool openFile(QWidget *, FileOpenDialog &) override { return false; }
-    void inform(QWidget *, const QString &, const QString &) override {}
-    void warn(QWidget *, const QString &, const QString &) override {}
-    bool askYesNo(QWidget *, const QString &, const QString &, Default) override { return true; }
-};
-
-// Notes the files a LevelView asks for and decodes nothing.
-class RecordingLoader : public TileLoader
-{
-public:
-    TilePicture load(const QString &fileName, quint8 tile) override
-    {
-        names.append(fileName);
-        return TilePicture::picture(QImage(1, 1, QImage::Format_RGB32), tile, fileName);
-    }
-
-    QStringList names;
-};
 
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
@@ -103,12 +90,36 @@ QImage tilePicture(quint8 tile)
     return image;
 }
 
-void decode(const QString &fileName)
+// The floor's own file read: open, size, one read into a buffer kept from
+// file to file, as little as getting the bytes can cost.
+const QByteArray &readWhole(const QString &fileName, QByteArray &buffer)
+{
+    buffer.clear();
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && ::fstat(fd, &status) == 0) {
+        buffer.resize(qsizetype(status.st_size));
+        const ssize_t count = ::read(fd, buffer.data(), std::size_t(buffer.size()));
+        buffer.resize(qsizetype(std::max<ssize_t>(count, 0)));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return buffer;
+}
+
+QImage decodeWithQt(const QString &fileName)
 {
     QImageReader reader(fileName, "gif");
+    reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
-    benchmark::DoNotOptimize(image);
-    benchmark::DoNotOptimize(image.constBits());
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QPoint cellPosition(int cell)
+{
+    return {CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns)};
 }
 
 // The tileset on disk, the editor state and the level window, shared by all
@@ -129,7 +140,6 @@ public:
     const std::array<QStringList, 2> &verticalFiles() const { return m_verticalFiles; }
 
 private:
-    bool writeTileset(QString *error);
     QString fileAt(int index) const;
     QStringList filesLoadedBy(ViewGeometry::Step step, int h, int v) const;
     bool checkFileLists(QString *error);
@@ -140,7 +150,7 @@ private:
     GifTileLoader m_loader;
     std::unique_ptr<EditorSession> m_session;
     EditorState *m_state = nullptr;
-    SilentPrompter m_prompter;
+    ScriptedPrompter m_prompter;
     std::unique_ptr<frmLevel> m_level;
 
     QStringList m_fullFiles;
@@ -157,7 +167,7 @@ bool Fixture::setUp(QString *error)
         return false;
     }
     m_folder = m_dir.path() + u'/';
-    if (!writeTileset(error))
+    if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), tilePicture, error))
         return false;
 
     m_session = std::make_unique<EditorSession>(m_loader);
@@ -194,19 +204,6 @@ bool Fixture::setUp(QString *error)
     return checkCellsShowPictures(error);
 }
 
-bool Fixture::writeTileset(QString *error)
-{
-    for (int tile = 0; tile < 256; ++tile) {
-        const QString name = TilePictureName(m_folder, QStringLiteral("t"), quint8(tile));
-        QString problem;
-        if (!WriteGif(name, tilePicture(quint8(tile)), &problem)) {
-            *error = QStringLiteral("writing %1: %2").arg(name, problem);
-            return false;
-        }
-    }
-    return true;
-}
-
 QString Fixture::fileAt(int index) const
 {
     return TilePictureName(m_folder, m_state->TilePrefix, m_state->LevelLayout[index]);
@@ -225,11 +222,11 @@ QStringList Fixture::filesLoadedBy(ViewGeometry::Step step, int h, int v) const
 bool Fixture::checkFileLists(QString *error)
 {
     auto copy = std::make_unique<EditorState>(*m_state);
-    RecordingLoader recorder;
+    CountingLoader recorder;
     LevelView view(*copy, recorder);
 
     const auto expect = [&](qint16 h, qint16 v, const QStringList &wanted, const char *what) {
-        recorder.names.clear();
+        recorder.reset();
         view.DrawView(h, v);
         if (recorder.names == wanted)
             return true;
@@ -243,12 +240,10 @@ bool Fixture::checkFileLists(QString *error)
         return false;
     copy->ForceRedraw = 1;
     view.DrawView(StepH, StepV);
-    if (!expect(StepH + 1, StepV, m_horizontalFiles[0], "the step right")
-        || !expect(StepH, StepV, m_horizontalFiles[1], "the step left")
-        || !expect(StepH, StepV + 1, m_verticalFiles[0], "the step down")
-        || !expect(StepH, StepV, m_verticalFiles[1], "the step up"))
-        return false;
-    return true;
+    return expect(StepH + 1, StepV, m_horizontalFiles[0], "the step right")
+           && expect(StepH, StepV, m_horizontalFiles[1], "the step left")
+           && expect(StepH, StepV + 1, m_verticalFiles[0], "the step down")
+           && expect(StepH, StepV, m_verticalFiles[1], "the step up");
 }
 
 bool Fixture::checkCellsShowPictures(QString *error) const
@@ -266,175 +261,246 @@ bool Fixture::checkCellsShowPictures(QString *error) const
     return true;
 }
 
+// Heap allocations per iteration, as a counter of the run.
+class AllocationCount
+{
+public:
+    explicit AllocationCount(benchmark::State &run) : m_run(run), m_start(HeapAllocations()) {}
+    ~AllocationCount()
+    {
+        m_run.counters["allocations"] =
+            benchmark::Counter(double(HeapAllocations() - m_start), benchmark::Counter::kAvgIterations);
+    }
+    AllocationCount(const AllocationCount &) = delete;
+    AllocationCount &operator=(const AllocationCount &) = delete;
+
+private:
+    benchmark::State &m_run;
+    std::uint64_t m_start;
+};
+
+// The redraws.
+
 // Twelve loads and a repaint of the whole window.
-void BM_FullRedraw(benchmark::State &run)
+void FullRedraw(benchmark::State &run)
 {
     Fixture &fixture = *g_fixture;
-    for (auto _ : run) {
-        fixture.state().ForceRedraw = 1;
-        fixture.level().DrawView(0, 0);
+    {
+        const AllocationCount allocations(run);
+        for (auto _ : run) {
+            fixture.state().ForceRedraw = 1;
+            fixture.level().DrawView(0, 0);
+        }
     }
     QCoreApplication::processEvents();
 }
 
-void BM_FullRedrawDecodeOnly(benchmark::State &run)
-{
-    const QStringList &files = g_fixture->fullFiles();
-    for (auto _ : run) {
-        for (const QString &name : files)
-            decode(name);
-    }
-}
-
-// One step right, then one back: 9 pictures handed on, 3 loaded, a repaint.
-void BM_HorizontalStep(benchmark::State &run)
+// Steps to one side and back, one step an iteration: the pictures that stay
+// visible handed on, the uncovered cells loaded, a repaint.
+void Steps(benchmark::State &run, qint16 dh, qint16 dv)
 {
     Fixture &fixture = *g_fixture;
     fixture.state().ForceRedraw = 1;
     fixture.level().DrawView(StepH, StepV);
-    qint16 h = StepH;
-    for (auto _ : run) {
-        h = h == StepH ? StepH + 1 : StepH;
-        fixture.level().DrawView(h, StepV);
+    bool forward = true;
+    {
+        const AllocationCount allocations(run);
+        for (auto _ : run) {
+            fixture.level().DrawView(forward ? StepH + dh : StepH, forward ? StepV + dv : StepV);
+            forward = !forward;
+        }
     }
     QCoreApplication::processEvents();
 }
 
-void BM_HorizontalStepDecodeOnly(benchmark::State &run)
+// 3 files loaded, 9 pictures handed on.
+void StepHorizontal(benchmark::State &run)
 {
-    const std::array<QStringList, 2> &files = g_fixture->horizontalFiles();
+    Steps(run, 1, 0);
+}
+
+// 4 files loaded, 8 pictures handed on.
+void StepVertical(benchmark::State &run)
+{
+    Steps(run, 0, 1);
+}
+
+// The floors: the files decoded into the cells' pictures, then all 12 cells
+// blitted into the surface, as a repaint of the cell area paints all of them.
+
+using Decoder = QImage (*)(const QString &fileName, QByteArray &buffer);
+
+QImage decodeWithTileDecoder(const QString &fileName, QByteArray &buffer)
+{
+    return DecodeTileGif(readWhole(fileName, buffer));
+}
+
+QImage decodeWithQtReader(const QString &fileName, QByteArray &)
+{
+    return decodeWithQt(fileName);
+}
+
+// A floor run: each iteration decodes the files of one step into that step's
+// cells, the steps taking turns, then blits every cell.
+void Floor(benchmark::State &run, Decoder decode, const std::vector<const QStringList *> &files,
+           const std::vector<std::vector<int>> &cells)
+{
+    QImage surface(CellAreaSize, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::black);
+    std::array<QImage, ViewGeometry::CellCount> pictures;
+    QByteArray buffer;
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+        pictures[std::size_t(cell)] = decode(g_fixture->fullFiles()[cell], buffer);
     std::size_t step = 0;
-    for (auto _ : run) {
-        for (const QString &name : files[step])
-            decode(name);
-        step ^= 1;
-    }
-}
-
-// One step down, then one back up: 8 pictures handed on, 4 loaded, a repaint.
-void BM_VerticalStep(benchmark::State &run)
-{
-    Fixture &fixture = *g_fixture;
-    fixture.state().ForceRedraw = 1;
-    fixture.level().DrawView(StepH, StepV);
-    qint16 v = StepV;
-    for (auto _ : run) {
-        v = v == StepV ? StepV + 1 : StepV;
-        fixture.level().DrawView(StepH, v);
-    }
-    QCoreApplication::processEvents();
-}
-
-void BM_VerticalStepDecodeOnly(benchmark::State &run)
-{
-    const std::array<QStringList, 2> &files = g_fixture->verticalFiles();
-    std::size_t step = 0;
-    for (auto _ : run) {
-        for (const QString &name : files[step])
-            decode(name);
-        step ^= 1;
-    }
-}
-
-// Where the time of a full redraw goes: its twelve loads through the
-// program's own tile loader, and the repaint of the cells after all 12
-// changed.
-void BM_FullRedrawLoadsOnly(benchmark::State &run)
-{
-    const QStringList &files = g_fixture->fullFiles();
-    GifTileLoader loader;
-    for (auto _ : run) {
-        for (const QString &name : files) {
-            TilePicture picture = loader.load(name, 0);
-            benchmark::DoNotOptimize(picture);
+    {
+        const AllocationCount allocations(run);
+        for (auto _ : run) {
+            const QStringList &names = *files[step];
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                QImage &picture = pictures[std::size_t(cells[step][std::size_t(i)])];
+                picture = QImage(); // let go of it before the next decode, as a cell does
+                picture = decode(names[i], buffer);
+            }
+            QPainter painter(&surface);
+            for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+                painter.drawImage(cellPosition(cell), pictures[std::size_t(cell)]);
+            painter.end();
+            benchmark::DoNotOptimize(surface.constBits());
+            step = (step + 1) % files.size();
         }
     }
 }
 
-void BM_FullRedrawRepaintOnly(benchmark::State &run)
+std::vector<int> allCells()
 {
-    frmLevel &level = g_fixture->level();
-    for (auto _ : run) {
-        for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-            level.mapTile(cell)->update();
-        level.cellArea()->repaint();
-    }
-    QCoreApplication::processEvents();
+    std::vector<int> cells;
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
+        cells.push_back(cell);
+    return cells;
 }
 
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FullRedrawDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_HorizontalStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_HorizontalStepDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_VerticalStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_VerticalStepDecodeOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FullRedrawLoadsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FullRedrawRepaintOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+std::vector<int> loadedCells(ViewGeometry::Step step)
+{
+    const auto &loads = ViewGeometry::PlanFor(step).loads;
+    return std::vector<int>(loads.begin(), loads.end());
+}
 
-// The console table, followed by each redraw's time over its floor. With
-// repetitions the median repetition counts; when only aggregates are
-// reported, the median aggregate.
-class RatioReporter : public benchmark::ConsoleReporter
+void floorFull(benchmark::State &run, Decoder decode)
+{
+    Floor(run, decode, {&g_fixture->fullFiles()}, {allCells()});
+}
+
+void floorHorizontal(benchmark::State &run, Decoder decode)
+{
+    const auto &files = g_fixture->horizontalFiles();
+    Floor(run, decode, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Right), loadedCells(ViewGeometry::Step::Left)});
+}
+
+void floorVertical(benchmark::State &run, Decoder decode)
+{
+    const auto &files = g_fixture->verticalFiles();
+    Floor(run, decode, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)});
+}
+
+void registerBenchmarks()
+{
+    const auto add = [](const char *name, auto function) {
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    };
+    add("FullRedraw", FullRedraw);
+    add("StepHorizontal", StepHorizontal);
+    add("StepVertical", StepVertical);
+    add("FloorFull", [](benchmark::State &run) { floorFull(run, decodeWithTileDecoder); });
+    add("FloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithTileDecoder); });
+    add("FloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithTileDecoder); });
+    add("QtFloorFull", [](benchmark::State &run) { floorFull(run, decodeWithQtReader); });
+    add("QtFloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithQtReader); });
+    add("QtFloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithQtReader); });
+}
+
+// Hands everything to the reporter chosen by --benchmark_format and, at the
+// end, prints each redraw's time over its two floors: on the console after
+// its table, on the error stream when the output is JSON. With
+// repetitions the median counts.
+class RatioReporter : public benchmark::BenchmarkReporter
 {
 public:
-    using benchmark::ConsoleReporter::ConsoleReporter;
+    explicit RatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner, bool console)
+        : m_inner(std::move(inner)), m_console(console)
+    {
+    }
+
+    bool ReportContext(const Context &context) override
+    {
+        m_inner->SetOutputStream(&GetOutputStream());
+        m_inner->SetErrorStream(&GetErrorStream());
+        return m_inner->ReportContext(context);
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        benchmark::ConsoleReporter::ReportRuns(runs);
+        m_inner->ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.error_occurred || run.iterations <= 0)
                 continue;
+            const std::string name = run.run_name.function_name;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            if (run.run_type == Run::RT_Iteration)
-                m_seconds[run.run_name.function_name].push_back(seconds);
-            else if (run.aggregate_name == "median")
-                m_aggregateMedian[run.run_name.function_name] = seconds;
+            const auto allocations = run.counters.find("allocations");
+            if (run.run_type == Run::RT_Iteration) {
+                m_seconds[name].push_back(seconds);
+                if (allocations != run.counters.end())
+                    m_allocations[name] = allocations->second.value;
+            } else if (run.aggregate_name == "median") {
+                m_medianAggregate[name] = seconds;
+                if (allocations != run.counters.end())
+                    m_allocations[name] = allocations->second.value;
+            }
         }
     }
 
     void Finalize() override
     {
-        benchmark::ConsoleReporter::Finalize();
+        m_inner->Finalize();
+        std::ostream &out = m_console ? GetOutputStream() : GetErrorStream();
         struct Row
         {
             const char *label;
             const char *measured;
             const char *floor;
-            double target;
+            double floorTarget;
+            const char *qtFloor;
+            double qtTarget; // 0: none
         };
         const Row rows[] = {
-            {"full redraw", "BM_FullRedraw", "BM_FullRedrawDecodeOnly", 1.15},
-            {"horizontal step", "BM_HorizontalStep", "BM_HorizontalStepDecodeOnly", 1.3},
-            {"vertical step", "BM_VerticalStep", "BM_VerticalStepDecodeOnly", 1.3},
+            {"full redraw", "FullRedraw", "FloorFull", 1.15, "QtFloorFull", 0.9},
+            {"step left/right", "StepHorizontal", "FloorHorizontal", 1.3, "QtFloorHorizontal", 0},
+            {"step up/down", "StepVertical", "FloorVertical", 1.3, "QtFloorVertical", 0},
         };
 
-        std::ostream &out = GetOutputStream();
-        out << "\nRedraw time over its decode floor (real time per iteration):\n";
-        out << std::left << std::setw(17) << "redraw" << std::right << std::setw(14) << "measured"
-            << std::setw(14) << "floor" << std::setw(9) << "ratio" << std::setw(10) << "target"
-            << "  verdict\n";
+        out << "\nRedraw time over its floors (medians, real time per redraw):\n"
+            << std::left << std::setw(16) << "redraw" << std::right << std::setw(11) << "measured"
+            << std::setw(11) << "floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
+            << std::setw(11) << "Qt floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
+            << std::setw(8) << "allocs" << "  verdict\n";
         for (const Row &row : rows) {
             const double measured = median(row.measured);
             const double floor = median(row.floor);
-            out << std::left << std::setw(17) << row.label << std::right;
-            if (measured <= 0 || floor <= 0) {
-                out << std::setw(14) << "-" << std::setw(14) << "-" << std::setw(9) << "-"
-                    << std::setw(10) << target(row.target) << "  not run\n";
+            const double qtFloor = median(row.qtFloor);
+            out << std::left << std::setw(16) << row.label << std::right;
+            if (measured <= 0 || floor <= 0 || qtFloor <= 0) {
+                out << "  not run\n";
                 continue;
             }
             const double ratio = measured / floor;
-            out << std::setw(14) << micros(measured) << std::setw(14) << micros(floor) << std::setw(9)
-                << std::fixed << std::setprecision(3) << ratio << std::defaultfloat << std::setw(10)
-                << target(row.target) << "  " << (ratio <= row.target ? "met" : "MISSED") << '\n';
-        }
-
-        const double full = median("BM_FullRedraw");
-        const double loads = median("BM_FullRedrawLoadsOnly");
-        const double repaint = median("BM_FullRedrawRepaintOnly");
-        if (full > 0 && loads > 0 && repaint > 0) {
-            out << "Full redraw " << micros(full) << ": its 12 loads alone " << micros(loads)
-                << ", the repaint of its cells alone " << micros(repaint) << ".\n";
+            const double qtRatio = measured / qtFloor;
+            const bool met = ratio <= row.floorTarget && (row.qtTarget == 0 || qtRatio <= row.qtTarget);
+            out << std::setw(11) << micros(measured) << std::setw(11) << micros(floor) << std::setw(8)
+                << fixed(ratio, 3) << std::setw(9) << target(row.floorTarget) << std::setw(11) << micros(qtFloor)
+                << std::setw(8) << fixed(qtRatio, 3) << std::setw(9)
+                << (row.qtTarget > 0 ? target(row.qtTarget) : std::string("-")) << std::setw(8)
+                << fixed(allocations(row.measured), 1) << "  " << (met ? "met" : "MISSED") << '\n';
         }
         out.flush();
     }
@@ -444,8 +510,8 @@ private:
     {
         const auto found = m_seconds.find(name);
         if (found == m_seconds.end() || found->second.empty()) {
-            const auto aggregate = m_aggregateMedian.find(name);
-            return aggregate == m_aggregateMedian.end() ? 0 : aggregate->second;
+            const auto aggregate = m_medianAggregate.find(name);
+            return aggregate == m_medianAggregate.end() ? 0 : aggregate->second;
         }
         std::vector<double> values = found->second;
         std::sort(values.begin(), values.end());
@@ -453,23 +519,46 @@ private:
         return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     }
 
-    static std::string micros(double seconds)
+    double allocations(const std::string &name) const
+    {
+        const auto found = m_allocations.find(name);
+        return found == m_allocations.end() ? 0 : found->second;
+    }
+
+    static std::string micros(double seconds) { return fixed(seconds * 1e6, 1) + " us"; }
+    static std::string target(double limit) { return "<= " + fixed(limit, 2); }
+    static std::string fixed(double value, int decimals)
     {
         std::ostringstream text;
-        text << std::fixed << std::setprecision(1) << seconds * 1e6 << " us";
+        text << std::fixed << std::setprecision(decimals) << value;
         return text.str();
     }
 
-    static std::string target(double limit)
-    {
-        std::ostringstream text;
-        text << "<= " << std::fixed << std::setprecision(2) << limit;
-        return text.str();
-    }
-
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    bool m_console;
     std::map<std::string, std::vector<double>> m_seconds;
-    std::map<std::string, double> m_aggregateMedian;
+    std::map<std::string, double> m_medianAggregate;
+    std::map<std::string, double> m_allocations;
 };
+
+// The reporter --benchmark_format asks for; the flag is read before
+// benchmark::Initialize takes it out of argv.
+std::unique_ptr<RatioReporter> makeReporter(int argc, char **argv)
+{
+    std::string format = "console";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string flag = "--benchmark_format=";
+        if (argument.rfind(flag, 0) == 0)
+            format = argument.substr(flag.size());
+    }
+    if (format == "json")
+        return std::make_unique<RatioReporter>(std::make_unique<benchmark::JSONReporter>(), false);
+    return std::make_unique<RatioReporter>(
+        std::make_unique<benchmark::ConsoleReporter>(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                                            : benchmark::ConsoleReporter::OO_Tabular),
+        true);
+}
 
 } // namespace
 
@@ -478,6 +567,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    std::unique_ptr<RatioReporter> reporter = makeReporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -490,9 +580,8 @@ int main(int argc, char **argv)
     }
     g_fixture = &fixture;
 
-    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
     g_fixture = nullptr;
     return 0;

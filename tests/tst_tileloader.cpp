@@ -51,6 +51,9 @@ Flavour plain(QSize size = {16, 16})
     return flavour;
 }
 
+// Files a tile picture's name may stand for that are no pictures at all.
+enum SpecialFile { Fifo, Directory, Device };
+
 } // namespace
 
 class TileLoaderTest : public QObject
@@ -135,9 +138,9 @@ void TileLoaderTest::comparePictures(const QImage &actual, const QImage &expecte
 
 void TileLoaderTest::loadsAGif()
 {
-    Fixtures::writeTileset(m_dir.path(), "t", 2, [](int tile) { return tile == 0xA0; });
+    Fixtures::writeTileset(m_dir.path(), QStringLiteral("t"), 2, [](int tile) { return tile == 0xA0; });
     GifTileLoader loader;
-    const TilePicture picture = loader.load(m_dir.filePath("tA0.gif"), 0xA0);
+    const TilePicture picture = loader.load(m_dir.filePath(QStringLiteral("tA0.gif")), 0xA0);
     QCOMPARE(picture.kind, TilePicture::Kind::Picture);
     QCOMPARE(picture.tile, quint8(0xA0));
     QCOMPARE(picture.image.size(), QSize(16, 16));
@@ -259,27 +262,29 @@ void TileLoaderTest::interlacedShortFrames()
 
 void TileLoaderTest::notRegularFiles_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("device") << "device";
-    QTest::newRow("link to a FIFO") << "link to fifo";
-    QTest::newRow("link to a directory") << "link to directory";
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("FIFO") << int(Fifo) << false;
+    QTest::newRow("directory") << int(Directory) << false;
+    QTest::newRow("device") << int(Device) << true;
+    QTest::newRow("link to a FIFO") << int(Fifo) << true;
+    QTest::newRow("link to a directory") << int(Directory) << true;
 }
 
 void TileLoaderTest::notRegularFiles()
 {
-    QFETCH(QString, kind);
+    QFETCH(int, kind);
+    QFETCH(bool, throughALink);
     QTemporaryDir dir;
-    const QString name = dir.filePath("t5C.gif");
-    const QString target = kind.startsWith("link") ? dir.filePath("target") : name;
-    if (kind.endsWith("fifo"))
+    const QString name = dir.filePath(QStringLiteral("t5C.gif"));
+    QString target = throughALink ? dir.filePath(QStringLiteral("target")) : name;
+    if (kind == Fifo)
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-    else if (kind.endsWith("directory"))
+    else if (kind == Directory)
         QVERIFY(QDir().mkdir(target));
-    if (kind == "device")
-        QVERIFY(QFile::link("/dev/zero", name));
-    else if (kind.startsWith("link"))
+    else
+        target = QStringLiteral("/dev/zero");
+    if (throughALink)
         QVERIFY(QFile::link(target, name));
 
     // A FIFO nobody writes to would block a plain open for ever.

@@ -28,7 +28,7 @@ void TileView::setPicture(const TilePicture &picture, const QString &description
     update();
 }
 
-void TileView::paintEvent(QPaintEvent *event)
+void TileView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect area = contentsRect();
@@ -43,8 +43,8 @@ void TileView::paintEvent(QPaintEvent *event)
         paintUnreadable(painter, area);
         break;
     }
-    painter.end();
-    QFrame::paintEvent(event);
+    // The frame with the same painter: a second one per cell is a cost every redraw pays.
+    drawFrame(&painter);
 }
 
 void TileView::paintUnreadable(QPainter &painter, const QRect &area) const

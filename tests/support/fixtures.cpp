@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTest>
 
 namespace Fixtures {
@@ -43,19 +42,36 @@ QColor tileColour(quint8 tile, int set)
     return QColor(tile, (set * 97 + 31) & 0xFF, (255 - tile + set * 13) & 0xFF);
 }
 
-void writeTileset(const QString &folder, const QString &prefix, int set, const std::function<bool(int)> &wanted)
+bool writeTilePictures(const QString &folder, const QString &prefix, const std::function<QImage(quint8)> &picture,
+                       QString *error)
 {
     QDir().mkpath(folder);
     for (int tile = 0; tile < 256; ++tile) {
-        if (wanted && !wanted(tile))
+        const QImage image = picture(quint8(tile));
+        if (image.isNull())
             continue;
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(tileColour(quint8(tile), set));
-        QString error;
         const QString name = QDir(folder).filePath(Expected::pictureName(prefix, quint8(tile)));
-        if (!WriteGif(name, image, &error))
-            QFAIL(qPrintable(QStringLiteral("fixture %1: %2").arg(name, error)));
+        QString problem;
+        if (!WriteGif(name, image, &problem)) {
+            *error = QStringLiteral("%1: %2").arg(name, problem);
+            return false;
+        }
     }
+    return true;
+}
+
+void writeTileset(const QString &folder, const QString &prefix, int set, const std::function<bool(int)> &wanted)
+{
+    const auto solid = [&](quint8 tile) {
+        if (wanted && !wanted(tile))
+            return QImage();
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(tileColour(tile, set));
+        return image;
+    };
+    QString error;
+    if (!writeTilePictures(folder, prefix, solid, &error))
+        QFAIL(qPrintable(QStringLiteral("fixture %1").arg(error)));
 }
 
 QString writeDescription(const QString &folder, const QString &name, const QByteArray &text)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +20,11 @@ QByteArray readFile(const QString &fileName);
 
 // The colour of tile n in a test tileset; unique per tile and per set.
 QColor tileColour(quint8 tile, int set = 0);
+
+// Writes folder/<prefix><HEX>.gif with giflib for every tile whose picture(tile)
+// is not null. False with the reason in error when one cannot be written.
+bool writeTilePictures(const QString &folder, const QString &prefix, const std::function<QImage(quint8)> &picture,
+                       QString *error);
 
 // Writes folder/<prefix><HEX>.gif for every tile for which wanted(tile) holds
 // (default: all 256), each a solid 16 x 16 picture of tileColour(tile, set).

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+
+// The number of heap allocations the process has made so far: every call of
+// malloc, calloc, realloc and the aligned forms, whoever makes it (Qt, giflib,
+// operator new). The benchmarks take differences of it.
+std::uint64_t HeapAllocations();
