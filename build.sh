@@ -13,7 +13,7 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-d
 # The fuzz targets.
 PACKAGES+=(clang libclang-rt-14-dev)
 # The real-desktop test.
-PACKAGES+=(xvfb openbox xdotool x11-utils)
+PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate)

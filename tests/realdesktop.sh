@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs a test program on a real X server with a window manager: Xvfb and
-# openbox, started here and ended by their process ids whatever happens.
-#   realdesktop.sh <test program> [arguments...]
+# Runs a test program on a real X server with a window manager and a session
+# manager: Xvfb, openbox and the test's own session manager, started here and
+# ended by their process ids whatever happens. The test finds the session
+# manager's process id and log in MIRVO_TEST_SESSION_MANAGER_PID and
+# MIRVO_TEST_SESSION_LOG.
+#   realdesktop.sh <session manager> <test program> [arguments...]
 set -euo pipefail
 
 work=$(mktemp -d)
 xvfb_pid=
 openbox_pid=
+manager_pid=
 finish() {
+    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null && wait "$manager_pid" 2>/dev/null
     [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
@@ -37,6 +42,18 @@ for _ in $(seq 100); do
     kill -0 "$openbox_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; exit 1; }
     sleep 0.1
 done
+
+manager=$1
+shift
+"$manager" "$work/session.log" >"$work/session-address" &
+manager_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/session-address" ] && break
+    kill -0 "$manager_pid" 2>/dev/null || exit 1
+    sleep 0.1
+done
+export SESSION_MANAGER=$(head -n1 "$work/session-address")
+export MIRVO_TEST_SESSION_MANAGER_PID=$manager_pid MIRVO_TEST_SESSION_LOG="$work/session.log"
 
 # What libraries outside the project keep for the life of the process is not a leak.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -3,6 +3,7 @@
 #include "app/qtprompter.h"
 #include "palette/frmlist.h"
 #include "support/fixtures.h"
+#include "support/modalscript.h"
 #include "support/scrollbarparts.h"
 #include "tileset/tileloader.h"
 #include "view/frmlevel.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 // The whole program on a real X server with a window manager, driven by real
@@ -116,6 +118,11 @@ Dialogs::Step chooseFile(const QString &fileName)
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
         QMetaObject::invokeMethod(dialog, "accept");
     };
+}
+
+Dialogs::Step answer(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *modal) { clickButton(modal, button); };
 }
 
 // Real keys: the message box has the keyboard focus on its default button.
@@ -270,14 +277,36 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097), expectedLayout);
     QCOMPARE(Fixtures::readFile(savestate), original);
 
-    // "Exit", Yes and Yes by the keyboard: the run ends without saving.
+    const QStringList bothQuestions{"Bah??: Are you sure you want to quit?",
+                                    "Bah??: Are you really, really sure you want to quit?"};
+
+    // "Exit", Yes by the keyboard, then No: the run goes on.
     dialogs.expect(pressReturn());
-    dialogs.expect(pressReturn());
+    dialogs.expect(answer(QMessageBox::No));
     click(mdi.Command3());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.mid(dialogs.seen.size() - 2), bothQuestions);
+    QCOMPARE(ended.count(), 0);
+
+    // Logging off asks the same questions: No to the first cancels the logout.
+    const qint64 managerPid = qEnvironmentVariableIntValue("MIRVO_TEST_SESSION_MANAGER_PID");
+    QVERIFY(managerPid > 0);
+    const QString sessionLog = qEnvironmentVariable("MIRVO_TEST_SESSION_LOG");
+    const auto logOff = [&] { QCOMPARE(::kill(pid_t(managerPid), SIGUSR1), 0); };
+    dialogs.expect(answer(QMessageBox::No));
+    logOff();
+    QTRY_VERIFY2_WITH_TIMEOUT(Fixtures::readFile(sessionLog).contains("interact-done cancel=1"),
+                              Fixtures::readFile(sessionLog).constData(), 10000);
+    QCOMPARE(dialogs.seen.last(), bothQuestions.first());
+    QCOMPARE(ended.count(), 0);
+
+    // Yes to both lets the logout go on, and the run ends without saving.
+    dialogs.expect(pressReturn());
+    dialogs.expect(pressReturn());
+    logOff();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
-    QCOMPARE(dialogs.seen.mid(dialogs.seen.size() - 2),
-             (QStringList{"Bah??: Are you sure you want to quit?",
-                          "Bah??: Are you really, really sure you want to quit?"}));
+    QCOMPARE(dialogs.seen.mid(dialogs.seen.size() - 2), bothQuestions);
+    QTRY_VERIFY(Fixtures::readFile(sessionLog).contains("interact-done cancel=0"));
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
     QCOMPARE(Fixtures::readFile(savestate), original);
 

@@ -156,12 +156,11 @@ void frmMDI::sessionEnding(QSessionManager &manager)
 {
     if (!manager.allowsInteraction())
         return;
-    const bool refused = MDIForm_QueryUnload();
-    manager.release();
-    if (refused) {
+    if (MDIForm_QueryUnload()) {
         manager.cancel();
         return;
     }
+    manager.release();
     MDIForm_Unload();
 }
 
