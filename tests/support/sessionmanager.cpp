@@ -165,6 +165,8 @@ int main(int argc, char *argv[])
             watched.push_back({IceConnectionNumber(connection), POLLIN, 0});
         if (poll(watched.data(), watched.size(), 100) <= 0)
             continue;
+        // The connections polled, before any that is accepted below joins them.
+        const std::vector<IceConn> connections = g_connections;
         for (int i = 0; i < count; ++i) {
             if (!(watched[i].revents & POLLIN))
                 continue;
@@ -180,7 +182,6 @@ int main(int argc, char *argv[])
             else
                 IceCloseConnection(connection);
         }
-        const std::vector<IceConn> connections = g_connections;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             if (watched[count + i].revents & (POLLIN | POLLHUP)) {
                 if (IceProcessMessages(connections[i], nullptr, nullptr) == IceProcessMessagesIOError) {
