@@ -299,6 +299,8 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
                               Fixtures::readFile(sessionLog).constData(), 10000);
     QCOMPARE(dialogs.seen.last(), bothQuestions.first());
     QCOMPARE(ended.count(), 0);
+    // The next logout only once this one is over on both sides.
+    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::readFile(sessionLog).contains("save-yourself-done"), 10000);
 
     // Yes to both lets the logout go on, and the run ends without saving.
     dialogs.expect(pressReturn());
