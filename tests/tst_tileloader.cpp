@@ -412,6 +412,11 @@ void TileLoaderTest::cutShort_data()
     QByteArray early = flavourBytes(half);
     GifFlavours::patchWord(early, GifFlavours::firstDescriptorAt(half) + 7, 32);
     QTest::newRow("image data for half the frame") << early;
+
+    // The blocks of image data end after the first, without an end code, and
+    // the file goes on properly closed.
+    const int firstBlock = quint8(whole[data]);
+    QTest::newRow("image data closed after its first block") << whole.left(data + 1 + firstBlock) + QByteArray("\0;", 2);
 }
 
 void TileLoaderTest::cutShort()

@@ -75,10 +75,12 @@ int readInput(GifFileType *gif, GifByteType *into, int length)
 }
 
 // Why giflib stopped. A failure once the bytes ran out is a file cut short,
-// whatever giflib says: it does not always say.
+// whatever giflib says: it does not always say. So is image data that ends,
+// by its end code or by its last block, before the frame is full.
 QImage failGif(QString *error, int code, const Input &input)
 {
-    if (input.ranOut() || code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+    if (input.ranOut() || code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON
+        || code == D_GIF_ERR_IMAGE_DEFECT)
         return failCutShort(error);
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
         return failNoMemory(error);
