@@ -392,6 +392,7 @@ void FrmLevelTest::placingPastTheLayoutChangesNothing()
         QVERIFY(m_window->mapTile(cell)->picture().isEmpty());
     }
     QVERIFY(m_state->LevelLayout == before);
+    QCOMPARE(m_session->undoStack().count(), 0);
 
     QTest::mouseClick(m_window->mapTile(8), Qt::LeftButton);
     QCOMPARE(m_state->LevelLayout[4096], quint8(3));
@@ -464,6 +465,13 @@ void FrmLevelTest::saveTellsHowManyPlacementsAreNotSaved()
     QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
     // The undo shows the cell's tile from the layout again: index 257.
     QCOMPARE(m_window->mapTile(1)->picture().tile, quint8(m_savestate[42104 + 257]));
+
+    // The same tile on the same cell again records nothing: index 256 holds tile 1.
+    const int recorded = m_session->undoStack().count();
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    QCOMPARE(m_session->undoStack().count(), recorded);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
 
     // The file saved afterwards holds the byte as it was opened.
     m_window->cmdWriteState()->click();

@@ -125,7 +125,7 @@ void TilesetDescriptionTest::readFailures_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "nothing" << "missing.sts" << QByteArray() << "No such file or directory";
     QTest::newRow("empty") << "file" << "empty.sts" << QByteArray() << "the file is empty";
-    QTest::newRow("blanks only") << "file" << "blank.sts" << QByteArray(" \t  \t") << "the file is empty";
+    QTest::newRow("blanks only") << "file" << "blank.sts" << QByteArray(" \t  \t") << "it holds nothing but blanks";
     QTest::newRow("folder") << "folder" << "folder.sts" << QByteArray() << "it is a folder";
     QTest::newRow("FIFO") << "fifo" << "fifo.sts" << QByteArray() << "it is not a regular file";
     QTest::newRow("device") << "nothing" << "/dev/zero" << QByteArray() << "it is not a regular file";

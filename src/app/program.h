@@ -22,7 +22,6 @@ public:
     // Shows the welcome window; everything else follows from its OK.
     void start();
 
-    EditorSession &session() { return m_session; }
     EditorState &state() { return m_session.state(); }
     frmCredits &credits() { return m_credits; }
     frmMDI &mainWindow() { return m_mdi; }

@@ -27,8 +27,8 @@ RegularFile::RegularFile(const QString &fileName, Access access)
 {
     const QByteArray name = QFile::encodeName(fileName);
 
-    // Looked at before opening, so that no device is ever opened: opening
-    // one alone can have effects.
+    // Looked at before opening, so that a device already in place is never
+    // opened: opening one alone can have effects.
     struct stat before {};
     if (::stat(name.constData(), &before) == 0 && !accept(before))
         return;

@@ -24,7 +24,6 @@ public:
     // and the current picture the entry's picture.
     void pick(int index);
 
-    int firstTile() const { return m_firstTile; }
     const TilePicture &entry(int index) const { return m_entries[index]; }
     const TilePicture &current() const { return m_current; }
     // "Tile 2A (t2A.gif)" for an entry, "Current tile: 2A" for the current one.

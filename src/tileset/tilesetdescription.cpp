@@ -82,7 +82,7 @@ std::optional<QString> ReadTilesetDescription(const QString &fileName, QString *
         text.remove(0, 1);
     std::optional<QString> item = FirstItem(text);
     if (!item)
-        return fail(QStringLiteral("the file is empty"));
+        return fail(text.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("it holds nothing but blanks"));
     if (!isText(*item))
         return fail(QStringLiteral("it is not a text file"));
     return item;

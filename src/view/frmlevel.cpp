@@ -152,8 +152,7 @@ void frmLevel::PlaceTile(int cell)
 {
     const std::optional<LevelView::Placement> placed =
         m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
-    // The same tile again changes nothing, and is nothing to undo.
-    if (placed && placed->before != placed->after)
+    if (placed)
         m_session.recordPlacement(new PlaceTileCommand(m_view, *placed));
 }
 

@@ -66,6 +66,8 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
     // The byte first, so that whoever watches the cell sees the tile behind it.
     m_state.LevelLayout[index] = placement.after;
     setCell(cell, holder);
+    if (placement.before == placement.after)
+        return std::nullopt;
     return placement;
 }
 

@@ -29,8 +29,10 @@ public:
     };
 
     // Puts holder into cell and CurrentTile into the layout byte behind it, for
-    // view position (h, v). A cell that lies past the end of the layout takes
-    // nothing, so the view never shows an edit that is not in the layout.
+    // view position (h, v), and says what changed in the layout: nothing when
+    // the byte held that tile already. A cell that lies past the end of the
+    // layout takes nothing, so the view never shows an edit that is not in
+    // the layout.
     std::optional<Placement> PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
 
     // Sets the layout byte at index to tile, as undo and redo do; a cell that
