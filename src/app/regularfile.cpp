@@ -1,9 +1,10 @@
 #include "app/regularfile.h"
 
+#include "app/errortext.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,17 +12,11 @@ namespace {
 
 bool fail(QString *problem, int error)
 {
-    if (problem)
-        *problem = SystemErrorText(error);
+    SetError(problem, SystemErrorText(error));
     return false;
 }
 
 } // namespace
-
-QString SystemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 RegularFile::RegularFile(const QString &fileName, Access access)
 {

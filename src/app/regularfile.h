@@ -60,6 +60,3 @@ private:
     QString m_problem;
     struct stat m_status {};
 };
-
-// The system's text for an errno value.
-QString SystemErrorText(int error);

@@ -1,5 +1,6 @@
 #include "savestate/savestate.h"
 
+#include "app/errortext.h"
 #include "app/regularfile.h"
 
 #include <QDir>
@@ -16,21 +17,15 @@ QString displayName(const QString &fileName)
     return QDir::toNativeSeparators(fileName);
 }
 
-void report(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 std::nullopt_t readFailure(QString *error, const QString &fileName, const QString &reason)
 {
-    report(error, QStringLiteral("Could not read %1: %2.").arg(displayName(fileName), reason));
+    SetError(error, QStringLiteral("Could not read %1: %2.").arg(displayName(fileName), reason));
     return std::nullopt;
 }
 
 std::nullopt_t writeFailure(QString *error, const QString &fileName, const QString &reason)
 {
-    report(error, QStringLiteral("Could not write %1: %2.").arg(displayName(fileName), reason));
+    SetError(error, QStringLiteral("Could not write %1: %2.").arg(displayName(fileName), reason));
     return std::nullopt;
 }
 
@@ -43,7 +38,7 @@ std::optional<FileStamp> LoadState(EditorState &state, const QString &fileName, 
         return readFailure(error, fileName, file.problem());
     const FileStamp stamp = FileStamp::fromStatus(file.status());
     if (stamp.size < Savestate::ImageSize) {
-        report(error, QStringLiteral("Could not read %1: it holds %2 bytes, but a savestate has %3 bytes.")
+        SetError(error, QStringLiteral("Could not read %1: it holds %2 bytes, but a savestate has %3 bytes.")
                           .arg(displayName(fileName))
                           .arg(stamp.size)
                           .arg(Savestate::ImageSize));

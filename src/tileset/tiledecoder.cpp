@@ -1,5 +1,7 @@
 #include "tileset/tiledecoder.h"
 
+#include "app/errortext.h"
+
 #include <gif_lib.h>
 
 #include <array>
@@ -23,8 +25,7 @@ bool fitsATile(int width, int height)
 
 QImage fail(QString *error, const QString &reason)
 {
-    if (error)
-        *error = reason;
+    SetError(error, reason);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "tileset/tilesetdescription.h"
 
+#include "app/errortext.h"
 #include "app/regularfile.h"
 
 #include <QDir>
@@ -61,9 +62,8 @@ std::optional<QString> FirstItem(const QString &text)
 std::optional<QString> ReadTilesetDescription(const QString &fileName, QString *error)
 {
     const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("Could not read the tileset description %1: %2.")
-                         .arg(QDir::toNativeSeparators(fileName), reason);
+        SetError(error, QStringLiteral("Could not read the tileset description %1: %2.")
+                            .arg(QDir::toNativeSeparators(fileName), reason));
         return std::nullopt;
     };
     RegularFile file(fileName, RegularFile::Access::Read);
