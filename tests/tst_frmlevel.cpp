@@ -19,9 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <cstdio>
 
 #include <memory>
 
@@ -504,13 +501,11 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     const QString file = path("level.gs0");
     const QByteArray newer = Fixtures::savestateBytes(140408, 99);
     if (change == "replaced") {
-        Fixtures::writeFile(path("newer.gs0"), newer);
-        QVERIFY(::rename(QFile::encodeName(path("newer.gs0")).constData(), QFile::encodeName(file).constData()) == 0);
+        Fixtures::replaceFile(file, newer);
     } else if (change == "rewritten") {
         Fixtures::writeFile(file, newer);
     }
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 123}};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+    Fixtures::setModified(file, 1000000000, 123);
     const QByteArray onDisk = Fixtures::readFile(file);
 
     m_prompter.answers = {overwrite};

@@ -45,12 +45,6 @@ private:
     bool m_set = false;
 };
 
-void setModified(const QString &fileName, qint64 seconds, long nanoseconds)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
-    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
-}
-
 struct stat statusOf(const QString &fileName)
 {
     struct stat status {};
@@ -396,7 +390,7 @@ void SavestateTest::aFailedFlushFailsTheSave()
 void SavestateTest::loadGivesTheStampOfTheFileRead()
 {
     Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes(150000));
-    setModified(path("level.gs0"), 1000000000, 123456789);
+    Fixtures::setModified(path("level.gs0"), 1000000000, 123456789);
     const struct stat status = statusOf(path("level.gs0"));
 
     QString error;
@@ -426,22 +420,19 @@ void SavestateTest::stampShowsAChange()
     QFETCH(bool, shows);
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    setModified(path("level.gs0"), 1000000000, 5);
+    Fixtures::setModified(path("level.gs0"), 1000000000, 5);
     QString error;
     const std::optional<FileStamp> loaded = LoadState(*m_state, path("level.gs0"), &error);
     QVERIFY2(loaded, qPrintable(error));
 
     if (change == "longer") {
         Fixtures::writeFile(path("level.gs0"), bytes + 'x');
-        setModified(path("level.gs0"), 1000000000, 5);
+        Fixtures::setModified(path("level.gs0"), 1000000000, 5);
     } else if (change == "later") {
-        setModified(path("level.gs0"), 1000000000, 6);
+        Fixtures::setModified(path("level.gs0"), 1000000000, 6);
     } else if (change == "replaced") {
-        Fixtures::writeFile(path("copy.gs0"), bytes);
-        setModified(path("copy.gs0"), 1000000000, 5);
-        QCOMPARE(std::rename(QFile::encodeName(path("copy.gs0")).constData(),
-                             QFile::encodeName(path("level.gs0")).constData()),
-                 0);
+        Fixtures::replaceFile(path("level.gs0"), bytes);
+        Fixtures::setModified(path("level.gs0"), 1000000000, 5);
     }
     const std::optional<FileStamp> now = ReadFileStamp(path("level.gs0"), &error);
     QVERIFY2(now, qPrintable(error));

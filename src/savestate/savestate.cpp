@@ -4,11 +4,8 @@
 #include "app/regularfile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -86,10 +83,8 @@ std::optional<FileStamp> WriteState(const EditorState &state, const QString &fil
 
 std::optional<FileStamp> ReadFileStamp(const QString &fileName, QString *error)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return readFailure(error, fileName, SystemErrorText(errno));
-    if (!S_ISREG(status.st_mode))
-        return readFailure(error, fileName, QStringLiteral("it is not a regular file"));
-    return FileStamp::fromStatus(status);
+    const RegularFile file(fileName, RegularFile::Access::Read);
+    if (!file.isOpen())
+        return readFailure(error, fileName, file.problem());
+    return FileStamp::fromStatus(file.status());
 }

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace Fixtures {
 
 QByteArray savestateBytes(qint64 size, quint32 seed)
@@ -27,6 +31,19 @@ void writeFile(const QString &fileName, const QByteArray &bytes)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         QFAIL(qPrintable(QStringLiteral("fixture %1: %2").arg(fileName, file.errorString())));
+}
+
+void replaceFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QString copy = fileName + QStringLiteral(".new");
+    writeFile(copy, bytes);
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(fileName).constData()), 0);
+}
+
+void setModified(const QString &fileName, qint64 seconds, long nanoseconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
 }
 
 QByteArray readFile(const QString &fileName)

@@ -16,6 +16,11 @@ namespace Fixtures {
 QByteArray savestateBytes(qint64 size = 140408, quint32 seed = 7);
 
 void writeFile(const QString &fileName, const QByteArray &bytes);
+// Puts a new file of that name in place, as a program that saves by writing
+// a copy and renaming it over the old one does: another inode, same name.
+void replaceFile(const QString &fileName, const QByteArray &bytes);
+// Sets the file's modification time, to the nanosecond.
+void setModified(const QString &fileName, qint64 seconds, long nanoseconds);
 QByteArray readFile(const QString &fileName);
 
 // The colour of tile n in a test tileset; unique per tile and per set.
