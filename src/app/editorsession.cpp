@@ -18,6 +18,7 @@ bool EditorSession::openSavestate(const QString &fileName, QString *error)
         return false;
     m_savestateFile = fileName;
     m_savestateStamp = *stamp;
+    m_savedLayout = m_state->LevelLayout;
     return true;
 }
 
@@ -27,6 +28,7 @@ bool EditorSession::saveSavestate(QString *error)
     if (!stamp)
         return false;
     m_savestateStamp = *stamp;
+    m_savedLayout = m_state->LevelLayout;
     m_undoStack.setClean();
     m_branch = m_undoStack.index();
     m_savedDistance = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <array>
 #include <memory>
 
 class TileLoader;
@@ -44,6 +45,9 @@ public:
     // the layout now, counting those undone since as well.
     int unsavedPlacements() const;
 
+    // The layout as last opened or saved.
+    const std::array<quint8, EditorState::LayoutSize> &savedLayout() const { return m_savedLayout; }
+
     // Empty until a savestate has been opened.
     const QString &savestateFile() const { return m_savestateFile; }
 
@@ -53,6 +57,7 @@ private:
     Palette m_palette;
     QString m_savestateFile;
     FileStamp m_savestateStamp;
+    std::array<quint8, EditorState::LayoutSize> m_savedLayout{};
 
     QUndoStack m_undoStack;
     // The layout as saved is m_savedDistance undo steps below the stack's

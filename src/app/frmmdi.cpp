@@ -3,7 +3,11 @@
 #include "app/editorsession.h"
 #include "app/prompter.h"
 #include "app/version.h"
+#include "overview/frmoverview.h"
+#include "overview/frmtiles.h"
+#include "overview/tilegrid.h"
 #include "palette/frmlist.h"
+#include "tileset/tilenames.h"
 #include "view/frmlevel.h"
 
 #include <QAction>
@@ -12,9 +16,15 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSessionManager>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +47,60 @@ protected:
     void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
+// A child window that the user may close, which only hides it and unchecks
+// the menu entry that shows it.
+class HidingChildWindow : public QMdiSubWindow
+{
+public:
+    HidingChildWindow(QWidget *content, QAction *shows)
+        : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowCloseButtonHint)
+        , m_shows(shows)
+    {
+        setWidget(content);
+        setWindowTitle(content->windowTitle());
+        setSystemMenu(nullptr);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        m_shows->setChecked(false);
+    }
+
+private:
+    QAction *m_shows;
+};
+
+// Scrolls its content when the window is made smaller than the content,
+// and is never made larger.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    explicit FittingScrollArea(QWidget *content)
+    {
+        setWidget(content);
+        setWindowTitle(content->windowTitle());
+        setWidgetResizable(false);
+        setMaximumSize(sizeHint());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget()->size() + QSize(frame, frame);
+    }
+};
+
+QAction *viewEntry(QMenu *menu, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setEnabled(false);
+    return action;
+}
+
 QPushButton *toolbarButton(const QString &caption, const char *name, int left, QWidget *strip)
 {
     auto *button = new QPushButton(caption, strip);
@@ -51,6 +115,7 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
     , m_prompter(prompter)
+    , m_thumbnails({OverviewGeometry::TileSide, TileGrid::TileSide})
 {
     setObjectName(QStringLiteral("frmMDI"));
     QIcon icon;
@@ -104,6 +169,13 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     }
     redo->setShortcuts(redoKeys);
     addActions({undo, redo});
+
+    menuBar()->setNativeMenuBar(false);
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    m_overviewAction = viewEntry(m_viewMenu, QStringLiteral("&Overview"));
+    m_tilesAction = viewEntry(m_viewMenu, QStringLiteral("&Tiles"));
+    connect(m_overviewAction, &QAction::toggled, this, &frmMDI::showOverview);
+    connect(m_tilesAction, &QAction::toggled, this, &frmMDI::showTiles);
 }
 
 void frmMDI::Command1_Click()
@@ -123,7 +195,18 @@ void frmMDI::Command1_Click()
 
 void frmMDI::Command2_Click()
 {
+    chooseTileset();
+}
+
+void frmMDI::chooseTileset()
+{
+    const int shownBefore = m_choicesShown;
     ChooseTileset(*this, m_session.state(), CommonDialogT);
+    if (m_choicesShown == shownBefore)
+        return;
+    // The level view's folder, by the rule that each of its redraws applies.
+    const EditorState &state = m_session.state();
+    m_thumbnails.setTileset(DeriveTileFolder(state.TilesetFile).value_or(QString()), state.TilePrefix);
 }
 
 void frmMDI::Command3_Click()
@@ -181,9 +264,11 @@ EditingWindows frmMDI::showChildWindows()
         m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList));
         m_frmLevel = new frmLevel(m_session, m_prompter);
         m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel));
-        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this,
-                [this] { ChooseTileset(*this, m_session.state(), CommonDialogT); });
+        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this, &frmMDI::chooseTileset);
     }
+    ++m_choicesShown;
+    m_overviewAction->setEnabled(true);
+    m_tilesAction->setEnabled(true);
     m_listFrame->show();
     m_levelFrame->show();
     // The level window passes the focus on to its hidden focus sink: a key
@@ -203,4 +288,41 @@ void frmMDI::placeChildWindows()
 {
     m_listFrame->move(4, 4);
     m_levelFrame->move(m_listFrame->frameGeometry().width() + 8, 4);
+}
+
+void frmMDI::showOverview(bool shown)
+{
+    if (!m_frmOverview) {
+        m_frmOverview = new frmOverview(m_session, m_thumbnails);
+        m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(new FittingScrollArea(m_frmOverview),
+                                                                        m_overviewAction));
+        connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
+        connect(m_frmLevel, &frmLevel::saved, m_frmOverview, &frmOverview::refresh);
+        const auto follow = [this] {
+            m_frmOverview->showView(m_frmLevel->Horizontal()->value(), m_frmLevel->Vertical()->value());
+        };
+        connect(m_frmLevel->Vertical(), &QScrollBar::valueChanged, m_frmOverview, follow);
+        connect(m_frmLevel->Horizontal(), &QScrollBar::valueChanged, m_frmOverview, follow);
+        follow();
+        // Below the palette and the level window, as wide as the area allows.
+        m_overviewFrame->adjustSize();
+        const int top = 4 + std::max(m_levelFrame->frameGeometry().height(), m_listFrame->frameGeometry().height()) + 4;
+        m_overviewFrame->setGeometry(4, top, std::min(m_overviewFrame->width(), m_mdiArea->viewport()->width() - 8),
+                                     m_overviewFrame->height());
+    }
+    m_overviewFrame->setVisible(shown);
+}
+
+void frmMDI::showTiles(bool shown)
+{
+    if (!m_frmTiles) {
+        m_frmTiles = new frmTiles(m_session, m_thumbnails);
+        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(m_frmTiles, m_tilesAction));
+        m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
+        connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
+        // To the right of the level window at its usual place.
+        m_tilesFrame->move(m_listFrame->frameGeometry().width() + 8 + m_levelFrame->frameGeometry().width() + 4, 4);
+    }
+    m_tilesFrame->setVisible(shown);
 }

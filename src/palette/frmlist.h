@@ -25,6 +25,9 @@ public:
     void pickFirstEntry();
     // The sample, then the holder, take the current tile's picture.
     void showCurrentTile();
+    // Makes tile current as a user would: the scroll bar goes as near to it
+    // as it can, then the entry that shows it is clicked.
+    void chooseTile(quint8 tile);
 
     QScrollBar *vScroll() const { return m_vScroll; }
     TileView *imgList(int index) const { return m_imgList[index]; }
@@ -32,12 +35,18 @@ public:
     TileView *Picture1() const { return m_picture1; }
     QWidget *picNull() const { return m_picNull; }
 
+signals:
+    // The sample and the holder show another current tile.
+    void currentTileShown();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void vScroll_Change();
     void imgList_Click(int index);
+    // The entry that shows the current tile, when one does, has its border coloured.
+    void markCurrentEntry();
 
     Palette &m_palette;
     QScrollBar *m_vScroll = nullptr;

@@ -134,8 +134,13 @@ void frmLevel::enableScrolling()
 
 void frmLevel::scrollToOrigin()
 {
-    m_vertical->setValue(0);
-    m_horizontal->setValue(0);
+    scrollTo(0, 0);
+}
+
+void frmLevel::scrollTo(int h, int v)
+{
+    m_vertical->setValue(v);
+    m_horizontal->setValue(h);
 }
 
 void frmLevel::Vertical_Change()
@@ -187,9 +192,10 @@ void frmLevel::cmdWriteState_Click()
     QString error;
     const bool saved = m_session.saveSavestate(&error);
     showUnsavedPlacements();
-    if (saved)
+    if (saved) {
+        emit this->saved();
         m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
-    else
+    } else
         m_prompter.warn(this, ApplicationTitle(), error);
 }
 

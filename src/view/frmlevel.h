@@ -29,6 +29,8 @@ public:
     // Sets the vertical scroll bar to 0, then the horizontal one; each that
     // moves redraws the view before this returns.
     void scrollToOrigin();
+    // The same for view position (h, v).
+    void scrollTo(int h, int v);
 
     QWidget *mapWindow() const { return m_mapWindow; }
     // The part of mapWindow that the cells show through, under the scroll bars.
@@ -42,6 +44,8 @@ public:
 
 signals:
     void changeTilesetRequested();
+    // "Save" wrote the layout: it is now the layout as last saved.
+    void saved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

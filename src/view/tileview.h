@@ -31,7 +31,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void paintUnreadable(QPainter &painter, const QRect &area) const;
-
     TilePicture m_picture;
 };
