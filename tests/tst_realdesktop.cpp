@@ -1,6 +1,7 @@
 #include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
+#include "overview/frmoverview.h"
 #include "palette/frmlist.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
@@ -15,9 +16,12 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -276,6 +280,29 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     expectedLayout[513] = char(2);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097), expectedLayout);
     QCOMPARE(Fixtures::readFile(savestate), original);
+
+    // The overview from the View menu, by the mouse; a click on byte (row 8,
+    // column 64) brings the view to (63, 6).
+    click(mdi.menuBar(), mdi.menuBar()->actionGeometry(mdi.viewMenu()->menuAction()).center());
+    QTRY_VERIFY(mdi.viewMenu()->isVisible());
+    click(mdi.viewMenu(), mdi.viewMenu()->actionGeometry(mdi.overviewAction()).center());
+    QTRY_VERIFY(mdi.overviewWindow() && mdi.overviewWindow()->isVisible());
+    QVERIFY(mdi.overviewAction()->isChecked());
+    frmOverview &overview = *mdi.overviewWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    focusSave();
+    click(&overview, QPoint(64 * 8 + 4, 7 * 8 + 4));
+    QTRY_COMPARE(level.Horizontal()->value(), 63);
+    QCOMPARE(level.Vertical()->value(), 6);
+    QTRY_COMPARE(overview.view(), (OverviewGeometry::ViewPosition{63, 6}));
+    // The click took the focus from "Save" to the overview's scrolling area,
+    // where Space and Return do nothing.
+    auto *overviewArea = qobject_cast<QScrollArea *>(overview.parentWidget()->parentWidget());
+    QVERIFY(overviewArea);
+    pressBothKeys(overviewArea);
+    QCOMPARE(level.Horizontal()->value(), 63);
+    QCOMPARE(level.Vertical()->value(), 6);
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 
     const QStringList bothQuestions{"Bah??: Are you sure you want to quit?",
                                     "Bah??: Are you really, really sure you want to quit?"};

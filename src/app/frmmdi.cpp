@@ -52,13 +52,14 @@ protected:
 class HidingChildWindow : public QMdiSubWindow
 {
 public:
-    HidingChildWindow(QWidget *content, QAction *shows)
+    HidingChildWindow(QWidget *content, QAction *shows, const QIcon &icon)
         : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                      | Qt::WindowCloseButtonHint)
         , m_shows(shows)
     {
         setWidget(content);
         setWindowTitle(content->windowTitle());
+        setWindowIcon(icon);
         setSystemMenu(nullptr);
     }
 
@@ -295,7 +296,7 @@ void frmMDI::showOverview(bool shown)
     if (!m_frmOverview) {
         m_frmOverview = new frmOverview(m_session, m_thumbnails);
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(new FittingScrollArea(m_frmOverview),
-                                                                        m_overviewAction));
+                                                                        m_overviewAction, windowIcon()));
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmLevel, &frmLevel::saved, m_frmOverview, &frmOverview::refresh);
         const auto follow = [this] {
@@ -317,7 +318,7 @@ void frmMDI::showTiles(bool shown)
 {
     if (!m_frmTiles) {
         m_frmTiles = new frmTiles(m_session, m_thumbnails);
-        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(m_frmTiles, m_tilesAction));
+        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(m_frmTiles, m_tilesAction, windowIcon()));
         m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
         connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
