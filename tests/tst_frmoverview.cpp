@@ -227,11 +227,10 @@ void FrmOverviewTest::clicksMoveTheView()
     QCOMPARE(m_mdi->overviewWindow()->view(), (OverviewGeometry::ViewPosition{end.x(), end.y()}));
     QStringList expected;
     for (qsizetype i = 0; i < updates.size(); ++i) {
-        QStringList loaded = names(cells[i], updates[i].x(), updates[i].y());
-        // At v = 13 the bottom row past index 4096 ends the update: only h = 0 reaches cell 8.
+        // At v = 13 and h > 0 cell 8 lies past index 4096: the update ends there, loading nothing.
         if (updates[i].y() == 13 && updates[i].x() > 0)
-            loaded.clear();
-        expected += loaded;
+            continue;
+        expected += names(cells[i], updates[i].x(), updates[i].y());
     }
     QCOMPARE(m_loader.names, expected);
 }
