@@ -79,7 +79,8 @@ bool noRoomOrRight(int error)
     return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
 }
 
-// One save: the steps share the folder, the savestate as found and the outcome.
+// One save: its steps share the folder, the bytes to write and the savestate
+// as found.
 class Save
 {
 public:
@@ -87,11 +88,12 @@ public:
         : m_opened(opened)
         , m_place(placeOf(opened.path))
         , m_folder(m_place.folder)
+        , m_bytes(std::make_unique<std::array<quint8, EditorState::ImageSize>>())
     {
         // The same bytes as writing the image and then the layout over it,
         // but in one go, so that no half-edited layout can reach the disk.
-        std::copy(state.StateImage.begin(), state.StateImage.end(), m_bytes.begin());
-        std::copy(state.LevelLayout.begin(), state.LevelLayout.end(), m_bytes.begin() + Savestate::LayoutOffset);
+        std::copy(state.StateImage.begin(), state.StateImage.end(), m_bytes->begin());
+        std::copy(state.LevelLayout.begin(), state.LevelLayout.end(), m_bytes->begin() + Savestate::LayoutOffset);
     }
 
     SaveOutcome run(const SavestateEntry &accepted, SaveMethod method);
@@ -113,7 +115,7 @@ private:
     const SavestateFile &m_opened;
     Place m_place;
     Folder m_folder;
-    std::array<quint8, EditorState::ImageSize> m_bytes;
+    std::unique_ptr<std::array<quint8, EditorState::ImageSize>> m_bytes; // 137 KiB: kept off the stack
     SavestateEntry m_found;
     std::unique_ptr<RegularFile> m_file; // the savestate as found, when a regular file
     QString m_problem;
@@ -224,8 +226,8 @@ SaveOutcome Save::replace()
     const auto written = [&] {
         const qint64 tail = m_file ? std::max<qint64>(0, m_file->status().st_size - Savestate::ImageSize) : 0;
         if (!copy->reserve(Savestate::ImageSize + tail, &m_problem)
-            || !copy->writeAt(Savestate::ImageOffset, reinterpret_cast<const char *>(m_bytes.data()),
-                              qint64(m_bytes.size()), &m_problem)) {
+            || !copy->writeAt(Savestate::ImageOffset, reinterpret_cast<const char *>(m_bytes->data()),
+                              qint64(m_bytes->size()), &m_problem)) {
             error = copy->lastError();
             return false;
         }
@@ -281,8 +283,8 @@ SaveOutcome Save::writeInPlace()
     // With the space set aside first, a full disk fails the save before any
     // byte is written, also where the file has holes the write would fill.
     const bool written = m_file->reserve(Savestate::ImageOffset + Savestate::ImageSize, &m_problem)
-                         && m_file->writeAt(Savestate::ImageOffset, reinterpret_cast<const char *>(m_bytes.data()),
-                                            qint64(m_bytes.size()), &m_problem)
+                         && m_file->writeAt(Savestate::ImageOffset, reinterpret_cast<const char *>(m_bytes->data()),
+                                            qint64(m_bytes->size()), &m_problem)
                          && m_file->flush(&m_problem);
     const bool looked = m_file->refreshStatus(written ? &m_problem : nullptr);
     const bool closed = m_file->close(written && looked ? &m_problem : nullptr);
