@@ -670,8 +670,8 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
     const QString file = path("level.gs0");
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
              QStringList{QStringLiteral("Could not write a new copy of %1 in its folder: No space left on device. "
-                                        "Write into %1 in place instead? If that is cut short (a crash, a power "
-                                        "cut), %1 is left part old and part new.")
+                                        "Write into the savestate in place instead? If that is cut short (a crash, "
+                                        "a power cut), it is left part old and part new.")
                              .arg(file)});
     QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
     if (!inPlace) {

@@ -219,9 +219,9 @@ void frmLevel::cmdWriteState_Click()
             continue;
         case SaveOutcome::Result::NoNewFile:
             if (!m_prompter.askYesNo(this, ApplicationTitle(),
-                                     QStringLiteral("%1 Write into %2 in place instead? If that is cut short (a crash, "
-                                                    "a power cut), %2 is left part old and part new.")
-                                         .arg(outcome.error, file),
+                                     QStringLiteral("%1 Write into the savestate in place instead? If that is cut "
+                                                    "short (a crash, a power cut), it is left part old and part new.")
+                                         .arg(outcome.error),
                                      Prompter::Default::No))
                 return;
             method = SaveMethod::InPlace;
