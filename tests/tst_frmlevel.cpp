@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,7 @@ private slots:
     void saveAsksWhenTheFileChangedOnDisk();
     void saveAsksWhatStandsInTheFilesPlace_data();
     void saveAsksWhatStandsInTheFilesPlace();
+    void aChangeDuringTheQuestionIsAskedAbout();
     void aFailedSaveLeavesNothingToAskAbout();
     void aFolderThatCannotTakeAFileGetsTheOffer_data();
     void aFolderThatCannotTakeAFileGetsTheOffer();
@@ -619,6 +622,49 @@ void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace()
     QByteArray edited = m_savestate;
     edited[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(file), edited);
+}
+
+// Answers like the scripted prompter, but runs a step while the question is
+// up, as another program would.
+class SwappingPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void()> duringQuestion;
+
+    bool askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer) override
+    {
+        if (duringQuestion)
+            std::exchange(duringQuestion, nullptr)();
+        return ScriptedPrompter::askYesNo(parent, title, text, answer);
+    }
+};
+
+void FrmLevelTest::aChangeDuringTheQuestionIsAskedAbout()
+{
+    SwappingPrompter prompter;
+    frmLevel window(*m_session, prompter);
+    const QString file = path("level.gs0");
+    QDir(m_dir.path()).mkdir("other");
+    const QByteArray victim = Fixtures::savestateBytes(140408, 5);
+    Fixtures::writeFile(path("other/victim.gs0"), victim);
+    Fixtures::setModified(file, 1000000000, 7);
+    prompter.duringQuestion = [&] {
+        QFile::remove(file);
+        QFile::link("other/victim.gs0", file);
+    };
+    prompter.answers = {true, true};
+    window.cmdWriteState()->click();
+
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Question),
+             (QStringList{QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was "
+                                         "opened and your edits?")
+                              .arg(file),
+                          QStringLiteral("%1 now leads to other/victim.gs0. Put the savestate as it was opened and "
+                                         "your edits in place of the link? other/victim.gs0 is left as it is.")
+                              .arg(file)}));
+    QCOMPARE(Fixtures::readFile(path("other/victim.gs0")), victim);
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(Fixtures::readFile(file), m_savestate);
 }
 
 void FrmLevelTest::aFailedSaveLeavesNothingToAskAbout()
