@@ -43,6 +43,8 @@ public:
     // How many placements lie between the layout as last opened or saved and
     // the layout now, counting those undone since as well.
     int unsavedPlacements() const;
+    // "3 placements not saved", "1 placement not saved"; empty when none are.
+    QString unsavedPlacementsNote() const;
 
     // Empty until a savestate has been opened.
     const QString &savestateFile() const { return m_savestateFile; }

@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,8 +50,11 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
     , m_prompter(prompter)
     , m_view(session.state(), session.loader())
 {
-    m_view.setCellChanged(
-        [this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell)); });
+    m_view.setCellChanged([this](int cell) {
+        m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell));
+        if (cell == m_hoveredCell)
+            emit hoverTextChanged(m_mapTile[cell]->toolTip());
+    });
     setObjectName(QStringLiteral("frmLevel"));
     setWindowTitle(QStringLiteral(" Level"));
     setFixedSize(547, 461);
@@ -74,6 +80,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
         tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
                           CellSize, CellSize);
         connect(tile, &TileView::released, this, [this, cell] { mapTile_MouseUp(cell); });
+        tile->installEventFilter(this);
         m_mapTile[cell] = tile;
     }
 
@@ -158,13 +165,8 @@ void frmLevel::PlaceTile(int cell)
 
 void frmLevel::showUnsavedPlacements()
 {
-    const int unsaved = m_session.unsavedPlacements();
-    if (unsaved == 0)
-        m_cmdWriteState->setToolTip(QString());
-    else if (unsaved == 1)
-        m_cmdWriteState->setToolTip(QStringLiteral("1 placement not saved"));
-    else
-        m_cmdWriteState->setToolTip(QStringLiteral("%1 placements not saved").arg(unsaved));
+    m_cmdWriteState->setToolTip(m_session.unsavedPlacementsNote());
+    emit unsavedPlacementsChanged(m_session.unsavedPlacements());
 }
 
 void frmLevel::mapTile_MouseUp(int cell)
@@ -187,9 +189,10 @@ void frmLevel::cmdWriteState_Click()
     QString error;
     const bool saved = m_session.saveSavestate(&error);
     showUnsavedPlacements();
-    if (saved)
+    if (saved) {
+        emit savestateWritten();
         m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
-    else
+    } else
         m_prompter.warn(this, ApplicationTitle(), error);
 }
 
@@ -198,5 +201,30 @@ bool frmLevel::eventFilter(QObject *watched, QEvent *event)
     // Vertical_GotFocus, Horizontal_GotFocus: the bars never keep the focus.
     if (event->type() == QEvent::FocusIn && (watched == m_vertical || watched == m_horizontal))
         m_picNull->setFocus();
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const auto tile = std::find(m_mapTile.begin(), m_mapTile.end(), watched);
+        if (tile != m_mapTile.end()) {
+            const bool entered = event->type() == QEvent::Enter;
+            m_hoveredCell = entered ? int(tile - m_mapTile.begin()) : -1;
+            emit hoverTextChanged(entered ? (*tile)->toolTip() : QString());
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmLevel::wheelEvent(QWheelEvent *event)
+{
+    // Taken wherever it is turned: at a bar's end nothing moves, and the
+    // area around the window does not scroll instead.
+    event->accept();
+    QWidget *under = childAt(event->position().toPoint());
+    if (under != m_mapWindow && under != m_cellArea && !m_cellArea->isAncestorOf(under))
+        return;
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        m_horizontalWheel.turn(*m_horizontal, delta.y() + delta.x());
+        return;
+    }
+    m_horizontalWheel.turn(*m_horizontal, delta.x());
+    m_verticalWheel.turn(*m_vertical, delta.y());
 }
