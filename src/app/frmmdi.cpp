@@ -179,9 +179,11 @@ void frmMDI::buildStatusLine()
     m_currentTileStatus->setObjectName(QStringLiteral("currentTileStatus"));
     m_unsavedStatus = new QLabel(this);
     m_unsavedStatus->setObjectName(QStringLiteral("unsavedStatus"));
-    // A long text is cut, never lets the line grow.
-    for (QLabel *label : {m_hoverStatus, m_currentTileStatus, m_unsavedStatus})
+    for (QLabel *label : {m_hoverStatus, m_currentTileStatus, m_unsavedStatus}) {
+        // A long text is cut, never lets the line grow.
         label->setMinimumWidth(1);
+        label->setContentsMargins(4, 0, 8, 0);
+    }
     statusBar()->addWidget(m_hoverStatus, 1);
     statusBar()->addPermanentWidget(m_currentTileStatus);
     statusBar()->addPermanentWidget(m_unsavedStatus);
