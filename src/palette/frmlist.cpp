@@ -32,7 +32,7 @@ frmList::frmList(Palette &palette, QWidget *parent) : QWidget(parent), m_palette
         entry->setFrameStyle(QFrame::Box | QFrame::Plain);
         entry->setGeometry(34, 10 + 70 * i, 64, 64);
         connect(entry, &TileView::clicked, this, [this, i] { imgList_Click(i); });
-        entry->installEventFilter(this);
+        connect(entry, &TileView::hoverTextChanged, this, &frmList::hoverTextChanged);
         m_imgList[i] = entry;
     }
 
@@ -60,8 +60,6 @@ void frmList::FillPalette(int firstTile)
     m_palette.FillPalette(firstTile);
     for (int i = 0; i < Palette::EntryCount; ++i)
         m_imgList[i]->setPicture(m_palette.entry(i), m_palette.entryDescription(i));
-    if (m_hoveredEntry >= 0)
-        emit hoverTextChanged(m_imgList[m_hoveredEntry]->toolTip());
 }
 
 int frmList::firstTile() const
@@ -97,14 +95,6 @@ bool frmList::eventFilter(QObject *watched, QEvent *event)
     // vScroll_GotFocus: the bar never keeps the focus.
     if (watched == m_vScroll && event->type() == QEvent::FocusIn)
         m_picNull->setFocus();
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        const auto entry = std::find(m_imgList.begin(), m_imgList.end(), watched);
-        if (entry != m_imgList.end()) {
-            const bool entered = event->type() == QEvent::Enter;
-            m_hoveredEntry = entered ? int(entry - m_imgList.begin()) : -1;
-            emit hoverTextChanged(entered ? (*entry)->toolTip() : QString());
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -54,6 +54,5 @@ private:
     TileView *m_imgSample = nullptr;
     TileView *m_picture1 = nullptr;
     QWidget *m_picNull = nullptr;
-    int m_hoveredEntry = -1;
     WheelStepper m_wheel;
 };

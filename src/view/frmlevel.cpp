@@ -12,8 +12,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int CellSize = 128;
@@ -50,11 +48,8 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
     , m_prompter(prompter)
     , m_view(session.state(), session.loader())
 {
-    m_view.setCellChanged([this](int cell) {
-        m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell));
-        if (cell == m_hoveredCell)
-            emit hoverTextChanged(m_mapTile[cell]->toolTip());
-    });
+    m_view.setCellChanged(
+        [this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell)); });
     setObjectName(QStringLiteral("frmLevel"));
     setWindowTitle(QStringLiteral(" Level"));
     setFixedSize(547, 461);
@@ -80,7 +75,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
         tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
                           CellSize, CellSize);
         connect(tile, &TileView::released, this, [this, cell] { mapTile_MouseUp(cell); });
-        tile->installEventFilter(this);
+        connect(tile, &TileView::hoverTextChanged, this, &frmLevel::hoverTextChanged);
         m_mapTile[cell] = tile;
     }
 
@@ -201,14 +196,6 @@ bool frmLevel::eventFilter(QObject *watched, QEvent *event)
     // Vertical_GotFocus, Horizontal_GotFocus: the bars never keep the focus.
     if (event->type() == QEvent::FocusIn && (watched == m_vertical || watched == m_horizontal))
         m_picNull->setFocus();
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        const auto tile = std::find(m_mapTile.begin(), m_mapTile.end(), watched);
-        if (tile != m_mapTile.end()) {
-            const bool entered = event->type() == QEvent::Enter;
-            m_hoveredCell = entered ? int(tile - m_mapTile.begin()) : -1;
-            emit hoverTextChanged(entered ? (*tile)->toolTip() : QString());
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

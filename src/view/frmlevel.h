@@ -75,7 +75,6 @@ private:
     QPushButton *m_cmdWriteState = nullptr;
     QPushButton *m_cmdTiles = nullptr;
     QWidget *m_picNull = nullptr;
-    int m_hoveredCell = -1;
     WheelStepper m_verticalWheel;
     WheelStepper m_horizontalWheel;
 };
