@@ -186,6 +186,16 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_VERIFY(mdi.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&mdi));
 
+    // Restored, the area between the menu bar and the status line is where
+    // and as large as the window manager was asked for.
+    QVERIFY(mdi.windowState() & Qt::WindowMaximized);
+    mdi.showNormal();
+    QWidget *client = mdi.centralWidget();
+    QTRY_COMPARE(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()), QRect(44, 130, 684, 283));
+    mdi.showMaximized();
+    QTRY_VERIFY(client->width() > 684);
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+
     // "Open State" by Ctrl+O: the focus then rests on "Select Tiles", and
     // Space goes on to the tileset choice.
     dialogs.expect(chooseFile(savestate));
