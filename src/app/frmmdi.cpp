@@ -224,11 +224,14 @@ void frmMDI::showUsage()
 void frmMDI::showAbout()
 {
     QFile licence(QStringLiteral(":/app/text/LICENSE"));
-    const QString licenceText = licence.open(QIODevice::ReadOnly) ? QString::fromUtf8(licence.readAll()) : QString();
-    m_prompter.inform(this, QStringLiteral("About MIRVO"),
-                      QStringLiteral("MIRVO edits the levels stored inside Genecyst emulator savestates.\n\n"
-                                     "Technical information comes from public notes on the savestate format.\n\n")
-                          + licenceText.trimmed());
+    QStringList paragraphs{QStringLiteral("MIRVO edits the levels stored inside Genecyst emulator savestates."),
+                           QStringLiteral("Technical information comes from public notes on the savestate format.")};
+    // The file's lines are wrapped for a terminal; the box wraps them itself.
+    if (licence.open(QIODevice::ReadOnly)) {
+        for (const QString &paragraph : QString::fromUtf8(licence.readAll()).trimmed().split(QStringLiteral("\n\n")))
+            paragraphs << QString(paragraph).replace(u'\n', u' ');
+    }
+    m_prompter.inform(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
 }
 
 bool frmMDI::focusNextPrevChild(bool next)
