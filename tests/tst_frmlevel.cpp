@@ -8,6 +8,7 @@
 #include "support/scrollbarparts.h"
 #include "support/filesizelimit.h"
 #include "support/systemcalls.h"
+#include "support/wheel.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -65,6 +66,8 @@ private slots:
     void arrowClickIsAOneStepShift_data();
     void arrowClickIsAOneStepShift();
     void thumbDragChangesOnceOnRelease();
+    void wheelStepsTheBars_data();
+    void wheelStepsTheBars();
     void barsNeverKeepTheFocus();
     void cellsShowTheirTilesOnScreen();
     void picturesAreStretchedWithoutSmoothing();
@@ -262,6 +265,62 @@ void FrmLevelTest::thumbDragChangesOnceOnRelease()
     QTest::mouseRelease(bar, Qt::LeftButton, {}, now.center());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(m_loader.count(), 0);
+}
+
+void FrmLevelTest::wheelStepsTheBars_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QList<QPoint>>("deltas");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<int>("reads");
+    const QPoint down(0, -120), up(0, 120), right(-120, 0), left(120, 0);
+    QTest::newRow("a notch down over a cell") << "cell" << QPoint(0, 0) << QList{down} << false << QPoint(0, 1) << 4;
+    QTest::newRow("a notch up over a cell") << "cell" << QPoint(3, 5) << QList{up} << false << QPoint(3, 4) << 4;
+    QTest::newRow("a notch down over a gap") << "gap" << QPoint(0, 0) << QList{down} << false << QPoint(0, 1) << 4;
+    QTest::newRow("a notch right") << "cell" << QPoint(0, 0) << QList{right} << false << QPoint(1, 0) << 3;
+    QTest::newRow("a notch left") << "cell" << QPoint(7, 2) << QList{left} << false << QPoint(6, 2) << 3;
+    QTest::newRow("Shift and a notch down") << "cell" << QPoint(0, 0) << QList{down} << true << QPoint(1, 0) << 3;
+    QTest::newRow("Shift and a notch up") << "cell" << QPoint(4, 4) << QList{up} << true << QPoint(3, 4) << 3;
+    QTest::newRow("two notches at once") << "cell" << QPoint(0, 0) << QList{QPoint(0, -240)} << false << QPoint(0, 2)
+                                         << 8;
+    QTest::newRow("a touchpad's small moves, a notch in all") << "cell" << QPoint(0, 0)
+                                                              << QList{QPoint(0, -30), QPoint(0, -50), QPoint(0, -40)}
+                                                              << false << QPoint(0, 1) << 4;
+    QTest::newRow("a touchpad's small moves, short of a notch") << "cell" << QPoint(0, 0)
+                                                                << QList{QPoint(0, -30), QPoint(0, -50), QPoint(0, -30)}
+                                                                << false << QPoint(0, 0) << 0;
+    QTest::newRow("up at the top") << "cell" << QPoint(5, 0) << QList{up} << false << QPoint(5, 0) << 0;
+    QTest::newRow("down at the bottom") << "cell" << QPoint(5, 13) << QList{down} << false << QPoint(5, 13) << 0;
+    QTest::newRow("left at the left end") << "cell" << QPoint(0, 3) << QList{left} << false << QPoint(0, 3) << 0;
+    QTest::newRow("right at the right end") << "cell" << QPoint(124, 3) << QList{right} << false << QPoint(124, 3) << 0;
+    QTest::newRow("over the buttons") << "Save" << QPoint(0, 0) << QList{down} << false << QPoint(0, 0) << 0;
+}
+
+void FrmLevelTest::wheelStepsTheBars()
+{
+    QFETCH(QString, over);
+    QFETCH(QPoint, start);
+    QFETCH(QList<QPoint>, deltas);
+    QFETCH(bool, shift);
+    QFETCH(QPoint, end);
+    QFETCH(int, reads);
+    bringUp();
+    m_window->Horizontal()->setValue(start.x());
+    m_window->Vertical()->setValue(start.y());
+    m_loader.reset();
+    QPoint at = cellCentre(5);
+    if (over == "gap") // the black line between cells 0 and 1
+        at = m_window->mapWindow()->pos() + QPoint(128, 60);
+    else if (over == "Save")
+        at = m_window->cmdWriteState()->geometry().center();
+
+    for (const QPoint &delta : deltas) // taken always, also when nothing moves
+        QVERIFY(TurnWheel(m_window.get(), at, delta, shift ? Qt::ShiftModifier : Qt::NoModifier));
+    QCOMPARE(QPoint(m_window->Horizontal()->value(), m_window->Vertical()->value()), end);
+    QCOMPARE(m_loader.count(), reads);
+    QCOMPARE(QPoint(m_state->LastHorz, m_state->LastVert), end);
 }
 
 void FrmLevelTest::barsNeverKeepTheFocus()

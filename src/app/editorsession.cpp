@@ -50,3 +50,13 @@ int EditorSession::unsavedPlacements() const
 {
     return m_savedDistance + std::abs(m_undoStack.index() - m_branch);
 }
+
+QString EditorSession::unsavedPlacementsNote() const
+{
+    const int unsaved = unsavedPlacements();
+    if (unsaved == 0)
+        return QString();
+    if (unsaved == 1)
+        return QStringLiteral("1 placement not saved");
+    return QStringLiteral("%1 placements not saved").arg(unsaved);
+}

@@ -42,6 +42,8 @@ public:
     // How many placements lie between the layout as last opened or saved and
     // the layout now, counting those undone since as well.
     int unsavedPlacements() const;
+    // "3 placements not saved", "1 placement not saved"; empty when none are.
+    QString unsavedPlacementsNote() const;
 
     // The file that the opened name led to; empty until a savestate has
     // been opened.

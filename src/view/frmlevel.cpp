@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -100,6 +101,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
         tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
                           CellSize, CellSize);
         connect(tile, &TileView::released, this, [this, cell] { mapTile_MouseUp(cell); });
+        connect(tile, &TileView::hoverTextChanged, this, &frmLevel::hoverTextChanged);
         m_mapTile[cell] = tile;
     }
 
@@ -184,13 +186,8 @@ void frmLevel::PlaceTile(int cell)
 
 void frmLevel::showUnsavedPlacements()
 {
-    const int unsaved = m_session.unsavedPlacements();
-    if (unsaved == 0)
-        m_cmdWriteState->setToolTip(QString());
-    else if (unsaved == 1)
-        m_cmdWriteState->setToolTip(QStringLiteral("1 placement not saved"));
-    else
-        m_cmdWriteState->setToolTip(QStringLiteral("%1 placements not saved").arg(unsaved));
+    m_cmdWriteState->setToolTip(m_session.unsavedPlacementsNote());
+    emit unsavedPlacementsChanged(m_session.unsavedPlacements());
 }
 
 void frmLevel::mapTile_MouseUp(int cell)
@@ -228,6 +225,7 @@ void frmLevel::cmdWriteState_Click()
             continue;
         case SaveOutcome::Result::Saved:
             showUnsavedPlacements();
+            emit savestateWritten();
             if (outcome.error.isEmpty())
                 m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
             else
@@ -246,4 +244,21 @@ bool frmLevel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && (watched == m_vertical || watched == m_horizontal))
         m_picNull->setFocus();
     return QWidget::eventFilter(watched, event);
+}
+
+void frmLevel::wheelEvent(QWheelEvent *event)
+{
+    // Taken wherever it is turned: at a bar's end nothing moves, and the
+    // area around the window does not scroll instead.
+    event->accept();
+    QWidget *under = childAt(event->position().toPoint());
+    if (under != m_mapWindow && under != m_cellArea && !m_cellArea->isAncestorOf(under))
+        return;
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        m_horizontalWheel.turn(*m_horizontal, delta.y() + delta.x());
+        return;
+    }
+    m_horizontalWheel.turn(*m_horizontal, delta.x());
+    m_verticalWheel.turn(*m_vertical, delta.y());
 }

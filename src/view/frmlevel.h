@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/levelview.h"
+#include "view/wheelstepper.h"
 
 #include <QWidget>
 
@@ -42,9 +43,17 @@ public:
 
 signals:
     void changeTilesetRequested();
+    // "Save" wrote the savestate.
+    void savestateWritten();
+    // After every placement, undo, redo and save.
+    void unsavedPlacementsChanged(int unsaved);
+    // The tooltip of the cell under the pointer, also when a scroll or a
+    // placement changes it; empty when the pointer leaves the cells.
+    void hoverTextChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Vertical_Change();
@@ -66,4 +75,6 @@ private:
     QPushButton *m_cmdWriteState = nullptr;
     QPushButton *m_cmdTiles = nullptr;
     QWidget *m_picNull = nullptr;
+    WheelStepper m_verticalWheel;
+    WheelStepper m_horizontalWheel;
 };
