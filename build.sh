@@ -16,7 +16,7 @@ PACKAGES+=(clang libclang-rt-14-dev)
 PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
-FUZZ_TARGETS=(tiledecoder firstitem loadstate)
+FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
 
 install_missing() {
@@ -50,6 +50,8 @@ fuzz() {
         local options=(-max_total_time="$1" -artifact_prefix="build-fuzz/$target-")
         # A savestate is 140408 bytes: shorter inputs stop at the size check.
         [ "$target" = loadstate ] && options+=(-max_len=160000)
+        # A way, a layout of 4097 bytes, then a tail of up to 64 KiB and more.
+        [ "$target" = writestate ] && options+=(-max_len=80000)
         mkdir -p "$work"
         echo "Fuzzing $target for $1 s"
         if ! build-fuzz/fuzz/fuzz_"$target" "${options[@]}" "$work" fuzz/corpus/"$target" >"$log" 2>&1; then

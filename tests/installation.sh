@@ -10,7 +10,9 @@ build=$(cd "$2" && pwd)
 source=$(cd "$3" && pwd)
 work=$(mktemp -d)
 pids=()
+restore=()
 cleanup() {
+    [ ${#restore[@]} -eq 2 ] && cp "${restore[0]}" "${restore[1]}"
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
@@ -92,6 +94,14 @@ check_welcome_window() { # program
     echo "X11: window \"Welcome to MIRVO\" shown, no errors"
 }
 
+# The installed demo is the one the generator writes, whatever was done to
+# the build folder's copy.
+same_demo() { # installed demo folder
+    QT_QPA_PLATFORM=offscreen "$build/tools/mirvo_make_demo" "$work/fresh-demo" || fail "mirvo_make_demo"
+    diff -r "$work/fresh-demo" "$1" >&2 || fail "the installed demo is not the one mirvo_make_demo writes"
+    echo "the installed demo is byte for byte a freshly written one"
+}
+
 check_tree() {
     local root=$work/root
     DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log"
@@ -102,6 +112,7 @@ check_tree() {
             fail "the ${size}-pixel icon is not a $size by $size PNG"
     done
     [ "$(stat -c %s "$root/usr/share/mirvo/demo/level.gs0")" -eq 140408 ] || fail "the demo savestate is not 140408 bytes"
+    same_demo "$root/usr/share/mirvo/demo"
 
     local entry=$root/usr/share/applications/$id.desktop
     desktop-file-validate "$entry" >"$work/desktop.out" 2>&1 || { cat "$work/desktop.out" >&2; fail "desktop-file-validate"; }
@@ -146,6 +157,12 @@ check_tree() {
 }
 
 check_package() {
+    # An edit in the build folder's demo, as ./build.sh run makes them; put back at the end.
+    local edited=$build/demo/level.gs0
+    cp "$edited" "$work/level.gs0.orig"
+    restore=("$work/level.gs0.orig" "$edited")
+    printf '\x2a' | dd of="$edited" bs=1 seek=42360 conv=notrunc status=none
+    cmp -s "$edited" "$work/level.gs0.orig" && fail "the build folder's demo could not be edited"
     cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack"; }
     local deb
     deb=$work/mirvo_1.0.0_$(dpkg --print-architecture).deb
@@ -184,6 +201,7 @@ check_package() {
     grep -q '^MIT License$' "$work/root/usr/share/doc/mirvo/copyright" || fail "the licence is not MIT"
     file -b "$work/root/usr/bin/mirvo" | grep -q ', stripped' || fail "the packaged program is not stripped"
     echo "dpkg-deb -c: $(grep -c '^-' "$work/contents") files as expected"
+    same_demo "$work/root/usr/share/mirvo/demo"
 }
 
 case "$mode" in

@@ -6,6 +6,9 @@
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
 #include "support/scrollbarparts.h"
+#include "support/filesizelimit.h"
+#include "support/systemcalls.h"
+#include "support/wheel.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -19,10 +22,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
+#include <functional>
 #include <memory>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Expected::layoutIndex;
+
+static ino_t inodeOf(const QString &fileName)
+{
+    struct stat status {};
+    stat(QFile::encodeName(fileName).constData(), &status);
+    return status.st_ino;
+}
 
 // Notes which of the widgets it watches have painted.
 class PaintWatcher : public QObject
@@ -53,6 +66,8 @@ private slots:
     void arrowClickIsAOneStepShift_data();
     void arrowClickIsAOneStepShift();
     void thumbDragChangesOnceOnRelease();
+    void wheelStepsTheBars_data();
+    void wheelStepsTheBars();
     void barsNeverKeepTheFocus();
     void cellsShowTheirTilesOnScreen();
     void picturesAreStretchedWithoutSmoothing();
@@ -67,6 +82,13 @@ private slots:
     void saveTellsHowManyPlacementsAreNotSaved();
     void saveAsksWhenTheFileChangedOnDisk_data();
     void saveAsksWhenTheFileChangedOnDisk();
+    void saveAsksWhatStandsInTheFilesPlace_data();
+    void saveAsksWhatStandsInTheFilesPlace();
+    void aChangeDuringTheQuestionIsAskedAbout();
+    void aFailedSaveLeavesNothingToAskAbout();
+    void aFolderThatCannotTakeAFileGetsTheOffer_data();
+    void aFolderThatCannotTakeAFileGetsTheOffer();
+    void aFailedFolderFlushCountsAsSaved();
 
 private:
     void bringUp();
@@ -92,6 +114,9 @@ void FrmLevelTest::initTestCase()
 
 void FrmLevelTest::init()
 {
+    // A fresh file: a link a test left there is not written through.
+    QFile::remove(path("level.gs0"));
+    QDir(path("other")).removeRecursively();
     Fixtures::writeFile(path("level.gs0"), m_savestate);
     m_session = std::make_unique<EditorSession>(m_loader);
     m_state = &m_session->state();
@@ -240,6 +265,62 @@ void FrmLevelTest::thumbDragChangesOnceOnRelease()
     QTest::mouseRelease(bar, Qt::LeftButton, {}, now.center());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(m_loader.count(), 0);
+}
+
+void FrmLevelTest::wheelStepsTheBars_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QList<QPoint>>("deltas");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<int>("reads");
+    const QPoint down(0, -120), up(0, 120), right(-120, 0), left(120, 0);
+    QTest::newRow("a notch down over a cell") << "cell" << QPoint(0, 0) << QList{down} << false << QPoint(0, 1) << 4;
+    QTest::newRow("a notch up over a cell") << "cell" << QPoint(3, 5) << QList{up} << false << QPoint(3, 4) << 4;
+    QTest::newRow("a notch down over a gap") << "gap" << QPoint(0, 0) << QList{down} << false << QPoint(0, 1) << 4;
+    QTest::newRow("a notch right") << "cell" << QPoint(0, 0) << QList{right} << false << QPoint(1, 0) << 3;
+    QTest::newRow("a notch left") << "cell" << QPoint(7, 2) << QList{left} << false << QPoint(6, 2) << 3;
+    QTest::newRow("Shift and a notch down") << "cell" << QPoint(0, 0) << QList{down} << true << QPoint(1, 0) << 3;
+    QTest::newRow("Shift and a notch up") << "cell" << QPoint(4, 4) << QList{up} << true << QPoint(3, 4) << 3;
+    QTest::newRow("two notches at once") << "cell" << QPoint(0, 0) << QList{QPoint(0, -240)} << false << QPoint(0, 2)
+                                         << 8;
+    QTest::newRow("a touchpad's small moves, a notch in all") << "cell" << QPoint(0, 0)
+                                                              << QList{QPoint(0, -30), QPoint(0, -50), QPoint(0, -40)}
+                                                              << false << QPoint(0, 1) << 4;
+    QTest::newRow("a touchpad's small moves, short of a notch") << "cell" << QPoint(0, 0)
+                                                                << QList{QPoint(0, -30), QPoint(0, -50), QPoint(0, -30)}
+                                                                << false << QPoint(0, 0) << 0;
+    QTest::newRow("up at the top") << "cell" << QPoint(5, 0) << QList{up} << false << QPoint(5, 0) << 0;
+    QTest::newRow("down at the bottom") << "cell" << QPoint(5, 13) << QList{down} << false << QPoint(5, 13) << 0;
+    QTest::newRow("left at the left end") << "cell" << QPoint(0, 3) << QList{left} << false << QPoint(0, 3) << 0;
+    QTest::newRow("right at the right end") << "cell" << QPoint(124, 3) << QList{right} << false << QPoint(124, 3) << 0;
+    QTest::newRow("over the buttons") << "Save" << QPoint(0, 0) << QList{down} << false << QPoint(0, 0) << 0;
+}
+
+void FrmLevelTest::wheelStepsTheBars()
+{
+    QFETCH(QString, over);
+    QFETCH(QPoint, start);
+    QFETCH(QList<QPoint>, deltas);
+    QFETCH(bool, shift);
+    QFETCH(QPoint, end);
+    QFETCH(int, reads);
+    bringUp();
+    m_window->Horizontal()->setValue(start.x());
+    m_window->Vertical()->setValue(start.y());
+    m_loader.reset();
+    QPoint at = cellCentre(5);
+    if (over == "gap") // the black line between cells 0 and 1
+        at = m_window->mapWindow()->pos() + QPoint(128, 60);
+    else if (over == "Save")
+        at = m_window->cmdWriteState()->geometry().center();
+
+    for (const QPoint &delta : deltas) // taken always, also when nothing moves
+        QVERIFY(TurnWheel(m_window.get(), at, delta, shift ? Qt::ShiftModifier : Qt::NoModifier));
+    QCOMPARE(QPoint(m_window->Horizontal()->value(), m_window->Vertical()->value()), end);
+    QCOMPARE(m_loader.count(), reads);
+    QCOMPARE(QPoint(m_state->LastHorz, m_state->LastVert), end);
 }
 
 void FrmLevelTest::barsNeverKeepTheFocus()
@@ -481,17 +562,23 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("overwrite");
-    QTest::newRow("replaced by a newer savestate, No") << "replaced" << false;
-    QTest::newRow("replaced by a newer savestate, Yes") << "replaced" << true;
-    QTest::newRow("rewritten in place, No") << "rewritten" << false;
-    QTest::newRow("rewritten in place, Yes") << "rewritten" << true;
-    QTest::newRow("only its time changed, Yes") << "touched" << true;
+    QTest::addColumn<QString>("question");
+    const QString changed = QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it "
+                                           "was opened and your edits?");
+    const QString replaced = QStringLiteral("%1 was replaced by another file since it was opened. Put the savestate "
+                                            "as it was opened and your edits in its place?");
+    QTest::newRow("replaced by a newer savestate, No") << "replaced" << false << replaced;
+    QTest::newRow("replaced by a newer savestate, Yes") << "replaced" << true << replaced;
+    QTest::newRow("rewritten in place, No") << "rewritten" << false << changed;
+    QTest::newRow("rewritten in place, Yes") << "rewritten" << true << changed;
+    QTest::newRow("only its time changed, Yes") << "touched" << true << changed;
 }
 
 void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
 {
     QFETCH(QString, change);
     QFETCH(bool, overwrite);
+    QFETCH(QString, question);
     bringUp();
     m_palette->FillPalette(0);
     m_palette->pick(1);
@@ -513,10 +600,7 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     QCOMPARE(m_prompter.shown.size(), overwrite ? 2 : 1);
     QCOMPARE(m_prompter.shown[0].kind, ScriptedPrompter::Shown::Question);
     QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
-    QCOMPARE(m_prompter.shown[0].text,
-             QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was opened "
-                            "and your edits?")
-                 .arg(file));
+    QCOMPARE(m_prompter.shown[0].text, question.arg(file));
     QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
 
     QByteArray edited = m_savestate;
@@ -524,6 +608,7 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     if (!overwrite) {
         QCOMPARE(Fixtures::readFile(file), onDisk);
         QCOMPARE(m_state->LevelLayout[256], quint8(1)); // the edit stays
+        QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
         return;
     }
     QCOMPARE(m_prompter.shown[1].text, QStringLiteral("Savestate written successfully."));
@@ -535,6 +620,196 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
              QStringList{QStringLiteral("Savestate written successfully.")});
+}
+
+void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("question");
+    const QString leads = QStringLiteral("%1 now leads to %2. Put the savestate as it was opened and your edits in "
+                                         "place of the link? %2 is left as it is.");
+    const QString replaced = QStringLiteral("%1 was replaced by another file since it was opened. Put the savestate "
+                                            "as it was opened and your edits in its place?");
+    for (const bool overwrite : {false, true}) {
+        const char *answer = overwrite ? ", Yes" : ", No";
+        QTest::addRow("a link to another file%s", answer)
+            << "link" << overwrite << leads.arg("%1", QStringLiteral("other/victim.gs0"));
+        QTest::addRow("a hard link to another file%s", answer) << "hard link" << overwrite << replaced;
+        QTest::addRow("a link to nothing%s", answer)
+            << "dangling" << overwrite << leads.arg("%1", QStringLiteral("other/nothing.gs0"));
+    }
+}
+
+void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace()
+{
+    QFETCH(QString, swap);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, question);
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton); // index 256
+
+    QDir(m_dir.path()).mkdir("other");
+    const QString file = path("level.gs0");
+    const QString victim = path("other/victim.gs0");
+    const QByteArray victimBytes = Fixtures::savestateBytes(140408, 5);
+    Fixtures::writeFile(victim, victimBytes);
+    QVERIFY(QFile::remove(file));
+    const QByteArray name = QFile::encodeName(file);
+    if (swap == "hard link")
+        QCOMPARE(link(QFile::encodeName(victim).constData(), name.constData()), 0);
+    else
+        QCOMPARE(symlink(swap == "link" ? "other/victim.gs0" : "other/nothing.gs0", name.constData()), 0);
+
+    m_prompter.answers = {overwrite};
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList{question.arg(file)});
+    QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
+    // What the entry led to is never written.
+    QCOMPARE(Fixtures::readFile(victim), victimBytes);
+    QVERIFY(!QFileInfo::exists(path("other/nothing.gs0")));
+    if (!overwrite) {
+        QCOMPARE(QFileInfo(file).isSymLink(), swap != "hard link");
+        QCOMPARE(m_prompter.shown.size(), 1);
+        return;
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QByteArray edited = m_savestate;
+    edited[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(file), edited);
+}
+
+// Answers like the scripted prompter, but runs a step while the question is
+// up, as another program would.
+class SwappingPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void()> duringQuestion;
+
+    bool askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer) override
+    {
+        if (duringQuestion)
+            std::exchange(duringQuestion, nullptr)();
+        return ScriptedPrompter::askYesNo(parent, title, text, answer);
+    }
+};
+
+void FrmLevelTest::aChangeDuringTheQuestionIsAskedAbout()
+{
+    SwappingPrompter prompter;
+    frmLevel window(*m_session, prompter);
+    const QString file = path("level.gs0");
+    QDir(m_dir.path()).mkdir("other");
+    const QByteArray victim = Fixtures::savestateBytes(140408, 5);
+    Fixtures::writeFile(path("other/victim.gs0"), victim);
+    Fixtures::setModified(file, 1000000000, 7);
+    prompter.duringQuestion = [&] {
+        QFile::remove(file);
+        QFile::link("other/victim.gs0", file);
+    };
+    prompter.answers = {true, true};
+    window.cmdWriteState()->click();
+
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Question),
+             (QStringList{QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was "
+                                         "opened and your edits?")
+                              .arg(file),
+                          QStringLiteral("%1 now leads to other/victim.gs0. Put the savestate as it was opened and "
+                                         "your edits in place of the link? other/victim.gs0 is left as it is.")
+                              .arg(file)}));
+    QCOMPARE(Fixtures::readFile(path("other/victim.gs0")), victim);
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(Fixtures::readFile(file), m_savestate);
+}
+
+void FrmLevelTest::aFailedSaveLeavesNothingToAskAbout()
+{
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    {
+        FileSizeLimit full(45000);
+        QVERIFY(full.isSet());
+        m_window->cmdWriteState()->click();
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
+             QStringList{QStringLiteral("Could not write %1: File too large.").arg(path("level.gs0"))});
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), m_savestate);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+
+    m_prompter.shown.clear();
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QCOMPARE(Fixtures::readFile(path("level.gs0")).at(42104 + 256), char(1));
+}
+
+void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
+{
+    QFETCH(bool, inPlace);
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const ino_t inode = inodeOf(path("level.gs0"));
+
+    m_prompter.answers = {inPlace};
+    {
+        // No room for the new file; the savestate's own space is there.
+        SystemCalls::Failure full(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, 1);
+        m_window->cmdWriteState()->click();
+    }
+    const QString file = path("level.gs0");
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
+             QStringList{QStringLiteral("Could not write a new copy of %1 in its folder: No space left on device. "
+                                        "Write into the savestate in place instead? If that is cut short (a crash, "
+                                        "a power cut), it is left part old and part new.")
+                             .arg(file)});
+    QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
+    if (!inPlace) {
+        QCOMPARE(m_prompter.shown.size(), 1);
+        QCOMPARE(Fixtures::readFile(file), m_savestate);
+        QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+        return;
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QCOMPARE(Fixtures::readFile(file).at(42104 + 256), char(1));
+    QCOMPARE(inodeOf(file), inode); // the very file, rewritten
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+}
+
+void FrmLevelTest::aFailedFolderFlushCountsAsSaved()
+{
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    {
+        SystemCalls::Failure failing(SystemCalls::Call::Flush, EIO, SystemCalls::On::Folders);
+        m_window->cmdWriteState()->click();
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
+             QStringList{QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: Input/output "
+                                        "error. A power cut now may still undo the save.")
+                             .arg(path("level.gs0"))});
+    QVERIFY(m_prompter.texts(ScriptedPrompter::Shown::Information).isEmpty());
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+    QCOMPARE(m_session->unsavedPlacements(), 0);
+    QCOMPARE(Fixtures::readFile(path("level.gs0")).at(42104 + 256), char(1));
 }
 
 QTEST_MAIN(FrmLevelTest)

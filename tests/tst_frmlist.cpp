@@ -3,6 +3,7 @@
 #include "support/expected.h"
 #include "support/fixtures.h"
 #include "support/scrollbarparts.h"
+#include "support/wheel.h"
 #include "view/tileview.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ private slots:
     void clickMakesTheEntryCurrent();
     void scrollingKeepsTheCurrentTile();
     void thumbDragRefillsOnceOnRelease();
+    void wheelStepsTheBar_data();
+    void wheelStepsTheBar();
     void unreadableEntryIsMarkedAndTheRestFilled();
     void barNeverKeepsTheFocus();
 
@@ -144,6 +147,40 @@ void FrmListTest::scrollingKeepsTheCurrentTile()
     QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), sample);
     QCOMPARE(m_window->Picture1()->picture().tile, quint8(3));
     QCOMPARE(m_window->imgList(0)->picture().tile, quint8(100));
+}
+
+void FrmListTest::wheelStepsTheBar_data()
+{
+    QTest::addColumn<int>("entry"); // -1: over the sample
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("a notch down over entry 2") << 2 << 0 << QList{-120} << 1 << 5;
+    QTest::newRow("a notch up over entry 0") << 0 << 10 << QList{120} << 9 << 5;
+    QTest::newRow("three notches down over entry 4") << 4 << 0 << QList{-360} << 3 << 15;
+    QTest::newRow("a touchpad's small moves") << 1 << 0 << QList{-60, -30, -30} << 1 << 5;
+    QTest::newRow("up at the top") << 3 << 0 << QList{120} << 0 << 0;
+    QTest::newRow("down at the end") << 3 << 251 << QList{-120} << 251 << 0;
+    QTest::newRow("over the sample") << -1 << 0 << QList{-120} << 0 << 0;
+}
+
+void FrmListTest::wheelStepsTheBar()
+{
+    QFETCH(int, entry);
+    QFETCH(int, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, end);
+    QFETCH(int, reads);
+    m_window->vScroll()->setValue(start);
+    m_loader.reset();
+    const QWidget *under = entry >= 0 ? static_cast<QWidget *>(m_window->imgList(entry)) : m_window->imgSample();
+    for (int delta : deltas) // taken always, also when nothing moves
+        QVERIFY(TurnWheel(m_window.get(), under->geometry().center(), QPoint(0, delta)));
+    QCOMPARE(m_window->vScroll()->value(), end);
+    QCOMPARE(m_loader.count(), reads);
+    if (reads > 0)
+        QCOMPARE(m_loader.names.last(), name(quint8(end + 4)));
 }
 
 void FrmListTest::thumbDragRefillsOnceOnRelease()

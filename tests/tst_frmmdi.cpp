@@ -3,15 +3,31 @@
 #include "app/frmmdi.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "app/usagewindow.h"
+#include "palette/frmlist.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
+#include "support/scrollbarparts.h"
+#include "support/wheel.h"
+#include "view/frmlevel.h"
+#include "view/tileview.h"
+#include "view/viewgeometry.h"
 
+#include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +88,13 @@ private slots:
     void startUpFollowsTheHiddenWelcome();
 
     void mainWindowLayout();
+    void clientAreaBetweenMenuBarAndStatusLine();
+    void menus();
+    void menuCommandsThroughARun();
+    void saveAndExit_data();
+    void saveAndExit();
+    void statusLine();
+    void usageAndAbout();
     void openStateCancelled();
     void openStateLoads();
     void openStateFailure_data();
@@ -83,6 +106,10 @@ private slots:
     void runEndsWhenTheWelcomeIsClosedBeforeOk();
 
 private:
+    // "Open State" and "Select Tiles" through the menu, on a savestate and a
+    // tileset of prefix "t" in the temporary folder.
+    void openAndChooseTiles();
+
     QTemporaryDir m_dir;
     std::unique_ptr<EditorSession> m_session;
     EditorState *m_state = nullptr;
@@ -208,7 +235,6 @@ void FrmMdiTest::startUpFollowsTheHiddenWelcome()
 void FrmMdiTest::mainWindowLayout()
 {
     frmMDI &w = *m_mdi;
-    QCOMPARE(w.geometry(), QRect(44, 130, 684, 283));
     QCOMPARE(w.topBar()->height(), 37);
     QCOMPARE(w.topBar()->geometry().topLeft(), QPoint(0, 0));
     struct Button { QPushButton *button; const char *caption; int left; bool enabled; };
@@ -224,6 +250,279 @@ void FrmMdiTest::mainWindowLayout()
     QVERIFY(iconSizes.contains(QSize(16, 16)));
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(w.paletteWindow() == nullptr && w.levelWindow() == nullptr);
+}
+
+void FrmMdiTest::clientAreaBetweenMenuBarAndStatusLine()
+{
+    frmMDI &w = *m_mdi;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget *client = w.centralWidget();
+    QCOMPARE(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()), QRect(44, 130, 684, 283));
+    QCOMPARE(w.topBar()->geometry(), QRect(0, 0, 684, 37));
+    QVERIFY(w.menuBar()->isVisible() && w.statusBar()->isVisible());
+    QCOMPARE(w.menuBar()->geometry().bottom() + 1, client->geometry().top());
+    QCOMPARE(w.statusBar()->geometry().top(), client->geometry().bottom() + 1);
+    QVERIFY(!w.menuBar()->isNativeMenuBar());
+}
+
+namespace {
+
+QStringList actionTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *action : actions) {
+        if (!action->isSeparator())
+            texts << QString(action->text()).remove(u'&');
+    }
+    return texts;
+}
+
+} // namespace
+
+void FrmMdiTest::menus()
+{
+    frmMDI &w = *m_mdi;
+    const QList<QAction *> bar = w.menuBar()->actions();
+    QCOMPARE(actionTexts(bar), (QStringList{"File", "Edit", "View", "Help"}));
+    QCOMPARE(actionTexts(bar[0]->menu()->actions()),
+             (QStringList{"Open State", "Select Tiles", "Change Tileset", "Save", "Save and Exit", "Exit"}));
+    QCOMPARE(bar[1]->menu()->actions(), (QList<QAction *>{w.undoAction(), w.redoAction()}));
+    QCOMPARE(bar[2]->menu()->actions(), (QList<QAction *>{w.overviewAction(), w.tilesAction()}));
+    QCOMPARE(actionTexts(bar[3]->menu()->actions()), (QStringList{"Usage", "About MIRVO"}));
+    QCOMPARE(bar[3]->menu(), w.helpMenu());
+
+    using Keys = QList<QKeySequence>;
+    // Undo and Redo also have the platform's own keys.
+    QCOMPARE(w.openStateAction()->shortcuts(), Keys{QKeySequence("Ctrl+O")});
+    QCOMPARE(w.saveAction()->shortcuts(), Keys{QKeySequence("Ctrl+S")});
+    QCOMPARE(w.exitAction()->shortcuts(), Keys{QKeySequence("Ctrl+Q")});
+    QCOMPARE(w.usageAction()->shortcuts(), Keys{QKeySequence("F1")});
+    QCOMPARE(w.undoAction()->shortcuts().first(), QKeySequence("Ctrl+Z"));
+    QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+    QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));
+    for (QAction *action : {w.selectTilesAction(), w.changeTilesetAction(), w.saveAndExitAction(), w.aboutAction(),
+                            w.overviewAction(), w.tilesAction()})
+        QVERIFY(action->shortcuts().isEmpty());
+}
+
+void FrmMdiTest::openAndChooseTiles()
+{
+    Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
+    Fixtures::writeTileset(m_dir.path(), "t");
+    m_prompter.files = {m_dir.filePath("level.gs0"),
+                        Fixtures::writeDescription(m_dir.path(), "t.sts", "t\n")};
+    ViewGeometry::SetLayoutConstants(*m_state);
+    m_mdi->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
+    m_mdi->openStateAction()->trigger();
+    m_mdi->selectTilesAction()->trigger();
+    QVERIFY(m_mdi->levelWindow() && m_mdi->levelWindow()->isVisible());
+    m_prompter.shown.clear();
+}
+
+void FrmMdiTest::menuCommandsThroughARun()
+{
+    frmMDI &w = *m_mdi;
+    // Enabled: Open State, Select Tiles, Change Tileset, Save, Save and Exit, Exit, Undo, Redo.
+    const auto enabled = [&w] {
+        QList<bool> states;
+        for (QAction *action : {w.openStateAction(), w.selectTilesAction(), w.changeTilesetAction(), w.saveAction(),
+                                w.saveAndExitAction(), w.exitAction(), w.undoAction(), w.redoAction()})
+            states << action->isEnabled();
+        return states;
+    };
+    using States = QList<bool>;
+    ViewGeometry::SetLayoutConstants(*m_state);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(enabled(), (States{true, false, false, false, false, true, false, false}));
+    QVERIFY(w.usageAction()->isEnabled() && w.aboutAction()->isEnabled());
+
+    // Open State, cancelled: nothing changes.
+    m_prompter.files = {QString()};
+    w.openStateAction()->trigger();
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("Select Genecyst Savestate..."));
+    QCOMPARE(enabled(), (States{true, false, false, false, false, true, false, false}));
+
+    Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
+    m_prompter.files = {m_dir.filePath("level.gs0")};
+    w.openStateAction()->trigger();
+    QCOMPARE(m_prompter.shown.last().text, QStringLiteral("Savestate loaded successfully! Please select a tileset."));
+    QCOMPARE(enabled(), (States{false, true, false, false, false, true, false, false}));
+    QVERIFY(!w.Command1()->isEnabled() && w.Command2()->isEnabled());
+
+    // A failed read leaves Select Tiles enabled.
+    Fixtures::writeFile(m_dir.filePath("empty.sts"), QByteArray());
+    m_prompter.files = {m_dir.filePath("empty.sts")};
+    w.selectTilesAction()->trigger();
+    QCOMPARE(m_prompter.shown.last().kind, Shown::Warning);
+    QCOMPARE(enabled(), (States{false, true, false, false, false, true, false, false}));
+
+    Fixtures::writeTileset(m_dir.path(), "t");
+    m_prompter.files = {Fixtures::writeDescription(m_dir.path(), "t.sts", "t\n")};
+    w.selectTilesAction()->trigger();
+    frmLevel &level = *w.levelWindow();
+    QVERIFY(level.isVisible());
+    QCOMPARE(enabled(), (States{false, false, true, true, false, true, false, false}));
+    QVERIFY(!w.Command1()->isEnabled() && !w.Command2()->isEnabled());
+
+    // A placement: Save and Exit and Undo become available; Undo takes them back.
+    QTest::mouseClick(level.mapTile(0), Qt::LeftButton);
+    QCOMPARE(enabled(), (States{false, false, true, true, true, true, true, false}));
+    w.undoAction()->trigger();
+    QCOMPARE(enabled(), (States{false, false, true, true, false, true, false, true}));
+    w.redoAction()->trigger();
+
+    // Change Tileset runs the tileset choice, cancelled here.
+    m_prompter.files = {QString()};
+    const qsizetype before = m_prompter.shown.size();
+    w.changeTilesetAction()->trigger();
+    QCOMPARE(m_prompter.shown.size(), before + 1);
+    QCOMPARE(m_prompter.shown.last().kind, Shown::FileDialog);
+    QCOMPARE(m_prompter.shown.last().title, QStringLiteral("Choose Level Tileset..."));
+
+    // Save runs "Save": it writes and says so; nothing is left unsaved.
+    w.saveAction()->trigger();
+    QCOMPARE(m_prompter.shown.last().text, QStringLiteral("Savestate written successfully."));
+    QCOMPARE(Fixtures::readFile(m_dir.filePath("level.gs0")).at(42104 + 256), char(0));
+    QCOMPARE(enabled(), (States{false, false, true, true, false, true, true, false}));
+
+    // Exit asks its two questions.
+    m_prompter.answers = {true, false};
+    w.exitAction()->trigger();
+    QCOMPARE(m_prompter.texts(Shown::Question), (QStringList{"Are you sure you want to quit?",
+                                                             "Are you really, really sure you want to quit?"}));
+}
+
+void FrmMdiTest::saveAndExit_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("written, Yes Yes") << true << QList<bool>{true, true} << true;
+    QTest::newRow("written, Yes No") << true << QList<bool>{true, false} << false;
+    QTest::newRow("written, No") << true << QList<bool>{false} << false;
+    QTest::newRow("not written") << false << QList<bool>{true, true} << false;
+}
+
+void FrmMdiTest::saveAndExit()
+{
+    QFETCH(bool, writable);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, ends);
+    openAndChooseTiles();
+    frmLevel &level = *m_mdi->levelWindow();
+    QTest::mouseClick(level.mapTile(0), Qt::LeftButton); // tile 0 at index 256
+    QVERIFY(m_mdi->saveAndExitAction()->isEnabled());
+    const QString savestate = m_dir.filePath("level.gs0");
+    if (!writable) {
+        QVERIFY(QFile::remove(savestate));
+        QVERIFY(QDir(m_dir.path()).mkdir("level.gs0"));
+    }
+    QSignalSpy ending(m_mdi.get(), &frmMDI::programEnding);
+    m_prompter.answers = answers;
+    m_mdi->saveAndExitAction()->trigger();
+
+    QCOMPARE(ending.count(), ends ? 1 : 0);
+    if (!writable) {
+        QCOMPARE(m_prompter.shown.size(), 1);
+        QCOMPARE(m_prompter.shown[0].kind, Shown::Warning);
+        QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Could not write %1: Is a directory.").arg(savestate));
+        QVERIFY(m_mdi->isVisible());
+        QVERIFY(m_mdi->saveAndExitAction()->isEnabled()); // the placement is still not saved
+        QVERIFY(QDir(m_dir.path()).rmdir("level.gs0"));
+        return;
+    }
+    QCOMPARE(m_prompter.shown[0].kind, Shown::Information);
+    QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Savestate written successfully."));
+    QByteArray expected = Fixtures::savestateBytes();
+    expected[42104 + 256] = char(0);
+    QCOMPARE(Fixtures::readFile(savestate), expected);
+    const QStringList asked{QStringLiteral("Are you sure you want to quit?"),
+                            QStringLiteral("Are you really, really sure you want to quit?")};
+    QCOMPARE(m_prompter.texts(Shown::Question), asked.mid(0, answers.size()));
+    for (qsizetype i = 1; i < m_prompter.shown.size(); ++i)
+        QCOMPARE(m_prompter.shown[i].title, QStringLiteral("Bah??"));
+    QVERIFY(!m_mdi->saveAndExitAction()->isEnabled());
+}
+
+void FrmMdiTest::statusLine()
+{
+    openAndChooseTiles();
+    frmMDI &w = *m_mdi;
+    frmLevel &level = *w.levelWindow();
+    frmList &palette = *w.paletteWindow();
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const auto tileAt = [&bytes](int index) { return quint8(bytes[42104 + index]); };
+    const auto hex = [](quint8 tile) { return QString::number(tile, 16).toUpper(); };
+    QCOMPARE(w.hoverStatus()->text(), QString());
+    QCOMPARE(w.currentTileStatus()->text(), QStringLiteral("Current tile: 0"));
+    QCOMPARE(w.unsavedStatus()->text(), QString());
+
+    // Over cell 5 at the origin: layout row 2, column 1, index 513.
+    QTest::mouseMove(level.mapTile(5));
+    QTRY_COMPARE(w.hoverStatus()->text(), QStringLiteral("Tile %1 (%2), row 2, column 1, layout index 513")
+                                              .arg(hex(tileAt(513)), Expected::pictureName("t", tileAt(513))));
+    // The wheel scrolls down under the still pointer: the cell now shows index 769.
+    QVERIFY(TurnWheel(&level, level.mapWindow()->pos() + level.mapTile(5)->geometry().center(), QPoint(0, -120)));
+    QCOMPARE(level.Vertical()->value(), 1);
+    QCOMPARE(w.hoverStatus()->text(), QStringLiteral("Tile %1 (%2), row 3, column 1, layout index 769")
+                                          .arg(hex(tileAt(769)), Expected::pictureName("t", tileAt(769))));
+    // An arrow click of the other bar: index 770.
+    QTest::mouseClick(level.Horizontal(), Qt::LeftButton, {},
+                      ScrollBarPart(level.Horizontal(), QStyle::SC_ScrollBarAddLine).center());
+    QTest::mouseMove(level.mapTile(5));
+    QTRY_COMPARE(w.hoverStatus()->text(), QStringLiteral("Tile %1 (%2), row 3, column 2, layout index 770")
+                                              .arg(hex(tileAt(770)), Expected::pictureName("t", tileAt(770))));
+
+    // A placement there shows at once, with the count.
+    QTest::mouseClick(palette.imgList(3), Qt::LeftButton);
+    QCOMPARE(w.currentTileStatus()->text(), QStringLiteral("Current tile: 3"));
+    QTest::mouseClick(level.mapTile(5), Qt::LeftButton);
+    QTRY_COMPARE(w.hoverStatus()->text(), QStringLiteral("Tile 3 (t3.gif), row 3, column 2, layout index 770"));
+    QCOMPARE(w.unsavedStatus()->text(), QStringLiteral("1 placement not saved"));
+    QTest::mouseClick(level.mapTile(6), Qt::LeftButton);
+    QCOMPARE(w.unsavedStatus()->text(), QStringLiteral("2 placements not saved"));
+    w.saveAction()->trigger();
+    QCOMPARE(w.unsavedStatus()->text(), QString());
+
+    // Over a palette entry, then its bar scrolled by the wheel.
+    QTest::mouseMove(palette.imgList(1));
+    QTRY_COMPARE(w.hoverStatus()->text(), QStringLiteral("Tile 1 (t1.gif)"));
+    QVERIFY(TurnWheel(&palette, palette.imgList(1)->geometry().center(), QPoint(0, -240)));
+    QCOMPARE(w.hoverStatus()->text(), QStringLiteral("Tile 3 (t3.gif)"));
+    QCOMPARE(w.currentTileStatus()->text(), QStringLiteral("Current tile: 3"));
+
+    // Away from the cells and the entries, nothing.
+    QTest::mouseMove(w.topBar(), QPoint(400, 20));
+    QTRY_COMPARE(w.hoverStatus()->text(), QString());
+}
+
+void FrmMdiTest::usageAndAbout()
+{
+    frmMDI &w = *m_mdi;
+    w.show();
+    QVERIFY(w.usageWindow() == nullptr);
+    w.usageAction()->trigger();
+    UsageWindow *usage = w.usageWindow();
+    QVERIFY(usage && usage->isVisible() && usage->isWindow());
+    const QString text = usage->text()->toPlainText();
+    for (const char *part : {"Open State", "Select Tiles", "Save and Exit", "Ctrl+S", "Tab"})
+        QVERIFY2(text.contains(QLatin1String(part)), part);
+    QVERIFY(!text.contains(QStringLiteral("1.0")));
+    QVERIFY(m_prompter.shown.isEmpty()); // not modal
+
+    w.aboutAction()->trigger();
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(m_prompter.shown[0].kind, Shown::Information);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("About MIRVO"));
+    const QString about = m_prompter.shown[0].text;
+    QVERIFY(about.contains(QStringLiteral("public notes on the savestate format")));
+    QVERIFY(about.contains(QStringLiteral("MIT License")));
+    QVERIFY(about.contains(QStringLiteral("THE SOFTWARE IS PROVIDED \"AS IS\"")));
+    QVERIFY(!about.contains(QStringLiteral("1.0")));
 }
 
 void FrmMdiTest::openStateCancelled()

@@ -177,7 +177,7 @@ void PlacementHistoryTest::unsavedCountFollowsTheSavedLayout()
 
     stack.redo();
     stack.redo();
-    QVERIFY(m_session->saveSavestate());
+    QCOMPARE(m_session->saveSavestate(m_session->savestateEntry()).result, SaveOutcome::Result::Saved);
     QCOMPARE(m_session->unsavedPlacements(), 0);
     QVERIFY(stack.isClean());
     QCOMPARE(stack.count(), 2); // saving keeps the history

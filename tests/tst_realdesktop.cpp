@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -187,11 +190,21 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_VERIFY(mdi.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&mdi));
 
-    // "Open State" by the mouse: the focus then rests on "Select Tiles", and
+    // Restored, the area between the menu bar and the status line is where
+    // and as large as the window manager was asked for.
+    QVERIFY(mdi.windowState() & Qt::WindowMaximized);
+    mdi.showNormal();
+    QWidget *client = mdi.centralWidget();
+    QTRY_COMPARE(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()), QRect(44, 130, 684, 283));
+    mdi.showMaximized();
+    QTRY_VERIFY(client->width() > 684);
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+
+    // "Open State" by Ctrl+O: the focus then rests on "Select Tiles", and
     // Space goes on to the tileset choice.
     dialogs.expect(chooseFile(savestate));
     dialogs.expect(pressReturn());
-    click(mdi.Command1());
+    press("ctrl+o");
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
     QCOMPARE(dialogs.seen, (QStringList{"Select Genecyst Savestate...",
                                         "MIRVO: Savestate loaded successfully! Please select a tileset."}));
@@ -281,6 +294,80 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097), expectedLayout);
     QCOMPARE(Fixtures::readFile(savestate), original);
 
+    // The wheel over a cell moves the view a step down and back up.
+    const QPoint overCell6 = level.mapTile(6)->mapToGlobal(level.mapTile(6)->rect().center());
+    xdotool({"mousemove", "--sync", QString::number(overCell6.x()), QString::number(overCell6.y()), "click", "5"});
+    QTRY_COMPARE(level.Vertical()->value(), 2);
+    // Cell 6 at (1, 2): layout row 4, column 3.
+    QTRY_VERIFY(mdi.hoverStatus()->text().endsWith(QStringLiteral("row 4, column 3, layout index 1027")));
+    xdotool({"click", "4"});
+    QTRY_COMPARE(level.Vertical()->value(), 1);
+    QTRY_VERIFY(mdi.hoverStatus()->text().endsWith(QStringLiteral("row 3, column 3, layout index 771")));
+    QCOMPARE(QApplication::focusWidget(), level.picNull());
+
+    // One Tab ring: "Exit" (the only toolbar button still enabled), the
+    // palette's sink, the level window's sink, "Save", "Change Tileset".
+    QList<QWidget *> focused;
+    const QMetaObject::Connection watchFocus =
+        connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget *, QWidget *now) { focused << now; });
+    const QList<QWidget *> ring{mdi.Command3(), palette.picNull(), level.picNull(), level.cmdWriteState(),
+                                level.cmdTiles()};
+    const auto frameOf = [&](QWidget *widget) {
+        return palette.isAncestorOf(widget) ? mdi.paletteFrame() : mdi.levelFrame();
+    };
+    for (int i = 1; i <= 5; ++i) {
+        press("Tab");
+        QTRY_COMPARE(QApplication::focusWidget(), ring[(2 + i) % 5]);
+        if (i != 3) // entering a child window activates it
+            QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), frameOf(ring[(2 + i) % 5]));
+    }
+    for (int i = 1; i <= 5; ++i) {
+        press("shift+Tab");
+        QTRY_COMPARE(QApplication::focusWidget(), ring[(2 - i + 5) % 5]);
+    }
+    disconnect(watchFocus);
+    for (QWidget *widget : std::as_const(focused))
+        QVERIFY2(!qobject_cast<QScrollBar *>(widget), qPrintable(widget->objectName()));
+
+    // Tab to "Save", Space presses it.
+    QByteArray expectedFile = original;
+    expectedFile.replace(42104, 4097, expectedLayout);
+    press("Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), level.cmdWriteState());
+    dialogs.expect(pressReturn());
+    press("space");
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("MIRVO: Savestate written successfully."));
+    QCOMPARE(Fixtures::readFile(savestate), expectedFile);
+
+    // Another placement, cell 1 at (1, 1): index 514; Ctrl+S saves it.
+    click(level.mapTile(1));
+    QTRY_COMPARE(program.state().LevelLayout[514], quint8(2));
+    QCOMPARE(mdi.unsavedStatus()->text(), QStringLiteral("1 placement not saved"));
+    dialogs.expect(pressReturn());
+    press("ctrl+s");
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("MIRVO: Savestate written successfully."));
+    expectedFile[42104 + 514] = char(2);
+    QCOMPARE(Fixtures::readFile(savestate), expectedFile);
+    QCOMPARE(mdi.unsavedStatus()->text(), QString());
+
+    // Ctrl+Tab and Ctrl+Shift+Tab go to the other child window, its sink
+    // taking the focus; also from the toolbar.
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.paletteFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), palette.picNull());
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    press("shift+Tab");
+    press("shift+Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), mdi.Command3());
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+
     // The overview from the View menu, by the mouse; a click on byte (row 8,
     // column 64) brings the view to (63, 6).
     click(mdi.menuBar(), mdi.menuBar()->actionGeometry(mdi.viewMenu()->menuAction()).center());
@@ -295,6 +382,8 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_COMPARE(level.Horizontal()->value(), 63);
     QCOMPARE(level.Vertical()->value(), 6);
     QTRY_COMPARE(overview.view(), (OverviewGeometry::ViewPosition{63, 6}));
+    // Byte (8, 64) is layout index 8 * 256 + 64.
+    QTRY_VERIFY(mdi.hoverStatus()->text().endsWith(QStringLiteral("row 8, column 64, layout index 2112")));
     // The click took the focus from "Save" to the overview's scrolling area,
     // where Space and Return do nothing.
     auto *overviewArea = qobject_cast<QScrollArea *>(overview.parentWidget()->parentWidget());
@@ -303,6 +392,12 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(level.Horizontal()->value(), 63);
     QCOMPARE(level.Vertical()->value(), 6);
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
+    // Ctrl+Tab reaches the overview like the other child windows.
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
 
     const QStringList bothQuestions{"Bah??: Are you sure you want to quit?",
                                     "Bah??: Are you really, really sure you want to quit?"};
@@ -337,7 +432,7 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(dialogs.seen.mid(dialogs.seen.size() - 2), bothQuestions);
     QTRY_VERIFY(Fixtures::readFile(sessionLog).contains("interact-done cancel=0"));
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
-    QCOMPARE(Fixtures::readFile(savestate), original);
+    QCOMPARE(Fixtures::readFile(savestate), expectedFile);
 
     // Neither the editor nor Qt's file dialog left a settings file behind.
     const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));

@@ -1,6 +1,10 @@
+#include "app/editorsession.h"
 #include "app/qtprompter.h"
+#include "support/countingloader.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
+#include "support/systemcalls.h"
+#include "view/frmlevel.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -8,6 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <unistd.h>
 
 // The real Qt dialogs behind the editor's questions.
 class RealDialogsTest : public QObject
@@ -24,6 +31,8 @@ private slots:
     void typedNames();
     void messageBoxes_data();
     void messageBoxes();
+    void returnAnswersNoToEverySaveQuestion_data();
+    void returnAnswersNoToEverySaveQuestion();
 
 private:
     QTemporaryDir m_dir;
@@ -231,6 +240,69 @@ void RealDialogsTest::messageBoxes()
         QCOMPARE(title, QStringLiteral("MIRVO"));
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+}
+
+void RealDialogsTest::returnAnswersNoToEverySaveQuestion_data()
+{
+    QTest::addColumn<QString>("change"); // what stands at the savestate's path at the save
+    QTest::addColumn<QString>("question");
+    QTest::newRow("rewritten") << "rewritten" << "has changed since it was opened";
+    QTest::newRow("replaced") << "replaced" << "was replaced by another file";
+    QTest::newRow("a link") << "link" << "now leads to other.gs0";
+    QTest::newRow("a link to nothing") << "dangling" << "now leads to nothing.gs0";
+    QTest::newRow("no room for a new file") << "full" << "in place instead?";
+}
+
+void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, question);
+    const QTemporaryDir dir;
+    const QString file = dir.filePath("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    Fixtures::writeFile(dir.filePath("other.gs0"), Fixtures::savestateBytes(140408, 4));
+    CountingLoader loader;
+    EditorSession session(loader);
+    QVERIFY(session.openSavestate(file));
+    session.state().LevelLayout[300] ^= 0xFF;
+    frmLevel window(session, m_prompter);
+
+    const QByteArray name = QFile::encodeName(file);
+    if (change == "rewritten") {
+        Fixtures::writeFile(file, Fixtures::savestateBytes(140408, 9));
+        Fixtures::setModified(file, 1000000000, 1);
+    } else if (change == "replaced") {
+        Fixtures::replaceFile(file, Fixtures::savestateBytes(140408, 9));
+    } else if (change == "link" || change == "dangling") {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(symlink(change == "link" ? "other.gs0" : "nothing.gs0", name.constData()), 0);
+    }
+    const QByteArray before = Fixtures::readFile(file);
+
+    ModalScript script;
+    QString text;
+    bool noIsDefault = false;
+    script.add([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            text = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        }
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    {
+        // No room for the new file; the savestate's own space is there.
+        std::optional<SystemCalls::Failure> full;
+        if (change == "full")
+            full.emplace(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, 1);
+        window.cmdWriteState()->click();
+    }
+    QVERIFY(script.finished());
+    QVERIFY2(text.contains(question), qPrintable(text));
+    QVERIFY(noIsDefault);
+    // No: nothing written, nothing more shown.
+    QCOMPARE(Fixtures::readFile(file), before);
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(QFileInfo(file).isSymLink(), change == "link" || change == "dangling");
 }
 
 QTEST_MAIN(RealDialogsTest)

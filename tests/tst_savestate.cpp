@@ -1,6 +1,8 @@
 #include "savestate/savestate.h"
+#include "support/childprocess.h"
+#include "support/filesizelimit.h"
 #include "support/fixtures.h"
-#include "support/fsyncfailure.h"
+#include "support/systemcalls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,49 +10,62 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using SystemCalls::Call;
+using SystemCalls::On;
+using Kind = SavestateEntry::Kind;
+using Result = SaveOutcome::Result;
+
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(On)
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Result)
+Q_DECLARE_METATYPE(SaveMethod)
 
 namespace {
-
-// Files may grow no further than limit while one of these lives: the disk is
-// full from there on. The signal that would end the program is ignored, so a
-// write past the limit fails with EFBIG.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit lowered = m_before;
-        lowered.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-    bool m_set = false;
-};
 
 struct stat statusOf(const QString &fileName)
 {
     struct stat status {};
-    stat(QFile::encodeName(fileName).constData(), &status);
+    lstat(QFile::encodeName(fileName).constData(), &status);
     return status;
 }
+
+// An outcome as a child process hands it back: the result, then the text.
+QByteArray told(const SaveOutcome &outcome)
+{
+    return QByteArray::number(int(outcome.result)) + '\n' + outcome.error.toUtf8();
+}
+
+// A file lease, as a program that holds the file takes it: while it lasts,
+// another open of the file must wait for the holder.
+class Lease
+{
+public:
+    explicit Lease(const QString &fileName)
+        : m_handle(open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        // The break of the lease is told with SIGIO, which would end the test.
+        std::signal(SIGIO, SIG_IGN);
+        m_held = m_handle >= 0 && fcntl(m_handle, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~Lease()
+    {
+        if (m_handle >= 0)
+            close(m_handle);
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_handle;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -62,38 +77,62 @@ private slots:
     void init();
 
     void loadTakesBothBlocksFromTheirOffsets();
+    void unchangedSaveRewritesTheSameBytes_data();
     void unchangedSaveRewritesTheSameBytes();
     void oneLayoutByteChangesOneFileByte_data();
     void oneLayoutByteChangesOneFileByte();
-    void longerFileKeepsItsTailAndLength();
+    void tailsOfAnyLengthAreKept_data();
+    void tailsOfAnyLengthAreKept();
     void anyContentLoads();
-    void aLinkIsFollowed();
+    void aSavestateOpenedThroughALinkIsTheFileBehindIt();
 
     void loadFailureLeavesStateAlone_data();
     void loadFailureLeavesStateAlone();
+    void aHeldFileSaysSo();
 
+    void whatStandsAtThePath_data();
+    void whatStandsAtThePath();
     void saveRecreatesAVanishedFile();
     void saveLengthensAShortenedFile();
     void savePutsTheImageBackOverForeignChanges();
     void saveFailures_data();
     void saveFailures();
-    void aFullDiskGetsNoByte();
-    void aShortWriteGoesOnToTheReason();
-    void aFailedFlushFailsTheSave_data();
-    void aFailedFlushFailsTheSave();
+    void nothingButWhatWasAcceptedIsWritten_data();
+    void nothingButWhatWasAcceptedIsWritten();
+    void modeOwnerAndGroupAreKept();
+
+    void failedStepsLeaveTheSavestate_data();
+    void failedStepsLeaveTheSavestate();
+    void aSizeLimitFailsTheSaveWithNoLeftover();
+    void aFailedFolderFlushStillSaves();
+    void aKilledSaveLeavesOldOrNewBytes_data();
+    void aKilledSaveLeavesOldOrNewBytes();
+
+    void inPlaceAFullDiskGetsNoByte();
+    void inPlaceAShortWriteGoesOnToTheReason();
+    void inPlaceOnlyTheFileOpened();
+
+    void aReadOnlySavestateIsRefused();
+    void aFolderThatCannotTakeAFile_data();
+    void aFolderThatCannotTakeAFile();
+    void aReadOnlyFileSystemGetsNoOffer();
 
     void loadGivesTheStampOfTheFileRead();
-    void stampShowsAChange_data();
-    void stampShowsAChange();
     void saveGivesTheStampOfTheFileWritten_data();
     void saveGivesTheStampOfTheFileWritten();
-    void noStampForAMissingFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     // Puts what kind names at name (in the folder, unless it is a full name)
     // and gives the file name to use.
     QString make(const QString &kind, const QString &name, int size = 0) const;
+    SavestateFile open(const QString &fileName);
+    // Saves over whatever stands at the path now.
+    SaveOutcome save(const SavestateFile &opened, SaveMethod method = SaveMethod::Replace);
+    // The hidden files left in folder (the test folder unless given).
+    QStringList leftovers(const QString &folder = {}) const;
+    // A folder for a step run as the unprivileged user, owned by that user.
+    QString userFolder(const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<EditorState> m_state;
@@ -120,6 +159,36 @@ QString SavestateTest::make(const QString &kind, const QString &name, int size) 
     return fileName;
 }
 
+SavestateFile SavestateTest::open(const QString &fileName)
+{
+    QString error;
+    const std::optional<SavestateFile> opened = LoadState(*m_state, fileName, &error);
+    if (!opened)
+        qWarning("%s", qPrintable(error));
+    return opened.value_or(SavestateFile{});
+}
+
+SaveOutcome SavestateTest::save(const SavestateFile &opened, SaveMethod method)
+{
+    return WriteState(*m_state, opened, LookAtSavestate(opened), method);
+}
+
+QStringList SavestateTest::leftovers(const QString &folder) const
+{
+    return QDir(folder.isEmpty() ? m_dir->path() : folder).entryList(QStringList{".*"}, QDir::Files | QDir::Hidden);
+}
+
+QString SavestateTest::userFolder(const QString &name) const
+{
+    const QString folder = path(name);
+    QDir().mkdir(folder);
+    // The user must be able to reach it: the test folder is private.
+    chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+    if (geteuid() == 0)
+        chown(QFile::encodeName(folder).constData(), ChildProcess::UnprivilegedUser, ChildProcess::UnprivilegedGroup);
+    return folder;
+}
+
 void SavestateTest::loadTakesBothBlocksFromTheirOffsets()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
@@ -134,14 +203,23 @@ void SavestateTest::loadTakesBothBlocksFromTheirOffsets()
     QCOMPARE(m_state->LevelLayout[4096], quint8(bytes[46200]));
 }
 
+void SavestateTest::unchangedSaveRewritesTheSameBytes_data()
+{
+    QTest::addColumn<SaveMethod>("method");
+    QTest::newRow("new file") << SaveMethod::Replace;
+    QTest::newRow("in place") << SaveMethod::InPlace;
+}
+
 void SavestateTest::unchangedSaveRewritesTheSameBytes()
 {
+    QFETCH(SaveMethod, method);
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
-    QVERIFY2(WriteState(*m_state, path("level.gs0"), &error), qPrintable(error));
+    const SaveOutcome outcome = save(open(path("level.gs0")), method);
+    QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
+    QCOMPARE(outcome.error, QString());
     QCOMPARE(Fixtures::readFile(path("level.gs0")), bytes);
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void SavestateTest::oneLayoutByteChangesOneFileByte_data()
@@ -160,27 +238,40 @@ void SavestateTest::oneLayoutByteChangesOneFileByte()
     QFETCH(qint64, offset);
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
 
     m_state->LevelLayout[index] ^= 0xFF;
-    QVERIFY2(WriteState(*m_state, path("level.gs0"), &error), qPrintable(error));
+    QCOMPARE(save(opened).result, Result::Saved);
 
     QByteArray expected = bytes;
     expected[offset] = char(expected[offset] ^ 0xFF);
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
 }
 
-void SavestateTest::longerFileKeepsItsTailAndLength()
+void SavestateTest::tailsOfAnyLengthAreKept_data()
 {
-    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    QTest::addColumn<int>("size");
+    QTest::addColumn<SaveMethod>("method");
+    QTest::newRow("no tail") << 140408 << SaveMethod::Replace;
+    QTest::newRow("1 byte") << 140409 << SaveMethod::Replace;
+    QTest::newRow("64 KiB less 1") << 140408 + 65535 << SaveMethod::Replace;
+    QTest::newRow("64 KiB") << 140408 + 65536 << SaveMethod::Replace;
+    QTest::newRow("64 KiB and 1") << 140408 + 65537 << SaveMethod::Replace;
+    QTest::newRow("1 MB") << 1000000 << SaveMethod::Replace;
+    QTest::newRow("1 MB, in place") << 1000000 << SaveMethod::InPlace;
+}
+
+void SavestateTest::tailsOfAnyLengthAreKept()
+{
+    QFETCH(int, size);
+    QFETCH(SaveMethod, method);
+    const QByteArray bytes = Fixtures::savestateBytes(size);
     Fixtures::writeFile(path("long.gs1"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("long.gs1"), &error));
+    const SavestateFile opened = open(path("long.gs1"));
     QCOMPARE(m_state->StateImage[140407], quint8(bytes[140407]));
 
     m_state->LevelLayout[10] = 0xAB;
-    QVERIFY(WriteState(*m_state, path("long.gs1"), &error));
+    QCOMPARE(save(opened, method).result, Result::Saved);
 
     QByteArray expected = bytes;
     expected[42114] = char(0xAB);
@@ -197,20 +288,23 @@ void SavestateTest::anyContentLoads()
     QCOMPARE(m_state->LevelLayout[0], quint8('x'));
 }
 
-void SavestateTest::aLinkIsFollowed()
+void SavestateTest::aSavestateOpenedThroughALinkIsTheFileBehindIt()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
-    Fixtures::writeFile(path("level.gs0"), bytes);
-    QVERIFY(QFile::link(path("level.gs0"), path("link.gs0")));
-    QString error;
-    QVERIFY2(LoadState(*m_state, path("link.gs0"), &error), qPrintable(error));
+    QDir().mkdir(path("slots"));
+    Fixtures::writeFile(path("slots/level.gs0"), bytes);
+    QVERIFY(QFile::link("slots/level.gs0", path("link.gs0")));
+    const SavestateFile opened = open(path("link.gs0"));
+    QCOMPARE(opened.path, path("slots/level.gs0"));
     m_state->LevelLayout[1] = 0x11;
 
-    QVERIFY2(WriteState(*m_state, path("link.gs0"), &error), qPrintable(error));
+    QCOMPARE(save(opened).result, Result::Saved);
     QByteArray expected = bytes;
     expected[42105] = 0x11;
-    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(Fixtures::readFile(path("slots/level.gs0")), expected);
     QVERIFY(QFileInfo(path("link.gs0")).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(path("link.gs0")), path("slots/level.gs0"));
+    QCOMPARE(leftovers(path("slots")), QStringList());
 }
 
 void SavestateTest::loadFailureLeavesStateAlone_data()
@@ -248,16 +342,101 @@ void SavestateTest::loadFailureLeavesStateAlone()
     QVERIFY(std::all_of(m_state->LevelLayout.begin(), m_state->LevelLayout.end(), [](quint8 b) { return b == 0xA5; }));
 }
 
+void SavestateTest::aHeldFileSaysSo()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    Fixtures::writeFile(path("level.gs0"), bytes);
+    const QString held = QStringLiteral("another program is using the file; try again in a moment");
+    {
+        Lease lease(path("level.gs0"));
+        QVERIFY(lease.isHeld());
+        QString error;
+        QVERIFY(!LoadState(*m_state, path("level.gs0"), &error));
+        QCOMPARE(error, QStringLiteral("Could not read %1: %2.").arg(path("level.gs0"), held));
+    }
+    const SavestateFile opened = open(path("level.gs0"));
+    m_state->LevelLayout[0] ^= 0xFF;
+    {
+        Lease lease(path("level.gs0"));
+        QVERIFY(lease.isHeld());
+        const SaveOutcome outcome = save(opened);
+        QCOMPARE(outcome.result, Result::Failed);
+        QCOMPARE(outcome.error, QStringLiteral("Could not write %1: %2.").arg(path("level.gs0"), held));
+    }
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), bytes);
+    QCOMPARE(save(opened).result, Result::Saved);
+}
+
+void SavestateTest::whatStandsAtThePath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("untouched") << "none" << Kind::Opened << "";
+    QTest::newRow("one byte longer, same time") << "longer" << Kind::Rewritten << "";
+    QTest::newRow("one nanosecond later") << "later" << Kind::Rewritten << "";
+    QTest::newRow("replaced by a copy of the same time") << "replaced" << Kind::Replaced << "";
+    QTest::newRow("a hard link to another file") << "hard link" << Kind::Replaced << "";
+    QTest::newRow("a link to another file") << "link" << Kind::Link << "other/victim.gs0";
+    QTest::newRow("a link to nothing") << "dangling" << Kind::Link << "other/nothing.gs0";
+    QTest::newRow("removed") << "removed" << Kind::Missing << "";
+    QTest::newRow("a folder") << "folder" << Kind::Unusable << "";
+    QTest::newRow("a FIFO") << "fifo" << Kind::Unusable << "";
+    QTest::newRow("its folder gone") << "folder gone" << Kind::Unusable << "";
+}
+
+void SavestateTest::whatStandsAtThePath()
+{
+    QFETCH(QString, change);
+    QFETCH(Kind, kind);
+    QFETCH(QString, target);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    QDir().mkdir(path("slots"));
+    QDir().mkdir(path("slots/other"));
+    const QString file = path("slots/level.gs0");
+    Fixtures::writeFile(file, bytes);
+    Fixtures::writeFile(path("slots/other/victim.gs0"), Fixtures::savestateBytes(140408, 3));
+    Fixtures::setModified(file, 1000000000, 5);
+    const SavestateFile opened = open(file);
+
+    const QByteArray name = QFile::encodeName(file);
+    if (change == "longer") {
+        Fixtures::writeFile(file, bytes + 'x');
+        Fixtures::setModified(file, 1000000000, 5);
+    } else if (change == "later") {
+        Fixtures::setModified(file, 1000000000, 6);
+    } else if (change == "replaced") {
+        Fixtures::replaceFile(file, bytes);
+        Fixtures::setModified(file, 1000000000, 5);
+    } else if (change == "hard link") {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(link(QFile::encodeName(path("slots/other/victim.gs0")).constData(), name.constData()), 0);
+    } else if (change == "link" || change == "dangling") {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+    } else if (change == "removed" || change == "folder" || change == "fifo") {
+        QVERIFY(QFile::remove(file));
+        make(change, file);
+    } else if (change == "folder gone") {
+        QVERIFY(QDir(path("slots")).removeRecursively());
+    }
+    const SavestateEntry entry = LookAtSavestate(opened);
+    QCOMPARE(entry.kind, kind);
+    QCOMPARE(entry.target, target);
+    if (kind == Kind::Link || kind == Kind::Replaced || kind == Kind::Rewritten)
+        QVERIFY(entry.stamp == FileStamp::fromStatus(statusOf(file)));
+}
+
 void SavestateTest::saveRecreatesAVanishedFile()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
     m_state->LevelLayout[4096] = 0x42;
     QVERIFY(QFile::remove(path("level.gs0")));
 
-    QVERIFY2(WriteState(*m_state, path("level.gs0"), &error), qPrintable(error));
+    QCOMPARE(LookAtSavestate(opened).kind, Kind::Missing);
+    QCOMPARE(save(opened).result, Result::Saved);
     QByteArray expected = bytes;
     expected[46200] = 0x42;
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
@@ -267,11 +446,10 @@ void SavestateTest::saveLengthensAShortenedFile()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
     Fixtures::writeFile(path("level.gs0"), QByteArray(100, 'z'));
 
-    QVERIFY(WriteState(*m_state, path("level.gs0"), &error));
+    QCOMPARE(save(opened).result, Result::Saved);
     QCOMPARE(Fixtures::readFile(path("level.gs0")), bytes);
 }
 
@@ -279,12 +457,11 @@ void SavestateTest::savePutsTheImageBackOverForeignChanges()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
     m_state->LevelLayout[300] = 0x07;
     Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes(140408, 99));
 
-    QVERIFY(WriteState(*m_state, path("level.gs0"), &error));
+    QCOMPARE(save(opened).result, Result::Saved);
     QByteArray expected = bytes;
     expected[42104 + 300] = 0x07;
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
@@ -292,40 +469,270 @@ void SavestateTest::savePutsTheImageBackOverForeignChanges()
 
 void SavestateTest::saveFailures_data()
 {
-    QTest::addColumn<QString>("kind"); // what make puts at the name
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // what stands at the name at the save
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder at the name") << "folder" << "folder" << "Is a directory";
-    QTest::newRow("folder gone") << "nothing" << "gone/level.gs0" << "No such file or directory";
-    QTest::newRow("FIFO") << "fifo" << "fifo.gs0" << "it is not a regular file";
-    QTest::newRow("device") << "nothing" << "/dev/null" << "it is not a regular file";
-    QTest::newRow("link to a device") << "link to a device" << "null.gs0" << "it is not a regular file";
+    QTest::newRow("a folder at the name") << "folder" << "Is a directory";
+    QTest::newRow("a FIFO at the name") << "fifo" << "it is not a regular file";
+    QTest::newRow("folder gone") << "folder gone" << "No such file or directory";
 }
 
 void SavestateTest::saveFailures()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, name);
     QFETCH(QString, reason);
-    const QString fileName = make(kind, name);
-    const struct stat before = statusOf(fileName);
+    QDir().mkdir(path("slots"));
+    const QString file = path("slots/level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    QVERIFY(QFile::remove(file));
+    if (kind == "folder gone")
+        QVERIFY(QDir().rmdir(path("slots")));
+    else
+        make(kind, file);
+    const struct stat before = statusOf(file);
 
-    QString error;
-    QVERIFY(!WriteState(*m_state, fileName, &error));
-    QCOMPARE(error, QStringLiteral("Could not write %1: %2.").arg(fileName, reason));
+    const SaveOutcome outcome = WriteState(*m_state, opened, LookAtSavestate(opened));
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: %2.").arg(file, reason));
     // Whatever stands at the name is left as it was.
-    const struct stat after = statusOf(fileName);
+    const struct stat after = statusOf(file);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
-    QCOMPARE(QFileInfo(fileName).isSymLink(), kind == "link to a device");
+    QCOMPARE(leftovers(path("slots")), QStringList());
 }
 
-void SavestateTest::aFullDiskGetsNoByte()
+void SavestateTest::nothingButWhatWasAcceptedIsWritten_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("a link to another file") << "link" << Kind::Link;
+    QTest::newRow("a hard link to another file") << "hard link" << Kind::Replaced;
+    QTest::newRow("a link to nothing") << "dangling" << Kind::Link;
+}
+
+void SavestateTest::nothingButWhatWasAcceptedIsWritten()
+{
+    QFETCH(QString, swap);
+    QFETCH(Kind, kind);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QByteArray victim = Fixtures::savestateBytes(150000, 3);
+    QDir().mkdir(path("other"));
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    Fixtures::writeFile(path("other/victim.gs0"), victim);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[5] ^= 0xFF;
+
+    // The entry changes after the look that found the file opened, before
+    // the save: the save finds it and writes nothing.
+    const SavestateEntry looked = LookAtSavestate(opened);
+    QCOMPARE(looked.kind, Kind::Opened);
+    QVERIFY(QFile::remove(file));
+    const QByteArray name = QFile::encodeName(file);
+    if (swap == "hard link")
+        QCOMPARE(link(QFile::encodeName(path("other/victim.gs0")).constData(), name.constData()), 0);
+    else
+        QCOMPARE(symlink(swap == "link" ? "other/victim.gs0" : "other/nothing.gs0", name.constData()), 0);
+
+    const SaveOutcome refused = WriteState(*m_state, opened, looked);
+    QCOMPARE(refused.result, Result::Changed);
+    QCOMPARE(refused.entry.kind, kind);
+    QVERIFY(refused.entry == LookAtSavestate(opened));
+    QCOMPARE(Fixtures::readFile(path("other/victim.gs0")), victim);
+    QCOMPARE(QFileInfo(file).isSymLink(), swap != "hard link");
+    QVERIFY(!QFileInfo::exists(path("other/nothing.gs0")));
+
+    // Accepted, the entry itself is replaced; what it led to stays as it was.
+    const SaveOutcome saved = WriteState(*m_state, opened, refused.entry);
+    QVERIFY2(saved.result == Result::Saved, qPrintable(saved.error));
+    QByteArray expected = bytes;
+    expected[42109] = char(expected[42109] ^ 0xFF);
+    if (swap == "hard link") // its tail is the hard-linked file's
+        expected += victim.mid(140408);
+    QCOMPARE(Fixtures::readFile(file), expected);
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(Fixtures::readFile(path("other/victim.gs0")), victim);
+    QVERIFY(!QFileInfo::exists(path("other/nothing.gs0")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::modeOwnerAndGroupAreKept()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const QByteArray name = QFile::encodeName(file);
+    QCOMPARE(chmod(name.constData(), 0604), 0);
+    // Only root can hand a file to someone else.
+    const uid_t owner = geteuid() == 0 ? 4321 : geteuid();
+    const gid_t group = geteuid() == 0 ? 8765 : getegid();
+    QCOMPARE(chown(name.constData(), owner, group), 0);
+    QCOMPARE(link(name.constData(), QFile::encodeName(path("hard.gs0")).constData()), 0);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    QCOMPARE(save(opened).result, Result::Saved);
+    const struct stat after = statusOf(file);
+    QCOMPARE(after.st_mode & 07777, mode_t(0604));
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    QVERIFY(after.st_ino != opened.stamp.inode);
+    // A hard link to the savestate keeps the file as it was.
+    QCOMPARE(Fixtures::readFile(path("hard.gs0")), bytes);
+}
+
+void SavestateTest::failedStepsLeaveTheSavestate_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<QString>("reason");
+    const Result failed = Result::Failed;
+    const Result noNewFile = Result::NoNewFile;
+    QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied";
+    QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system";
+    QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device";
+    QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded";
+    QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error";
+    QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device";
+    QTest::newRow("owner") << Call::SetOwner << EPERM << noNewFile
+                           << "it cannot be given the savestate's owner and group (Operation not permitted)";
+    QTest::newRow("mode") << Call::SetMode << EIO << failed << "Input/output error";
+    QTest::newRow("flush EIO") << Call::Flush << EIO << failed << "Input/output error";
+    QTest::newRow("flush ENOSPC") << Call::Flush << ENOSPC << noNewFile << "No space left on device";
+    QTest::newRow("close EIO") << Call::Close << EIO << failed << "Input/output error";
+    QTest::newRow("close EDQUOT") << Call::Close << EDQUOT << noNewFile << "Disk quota exceeded";
+    QTest::newRow("rename") << Call::Rename << EBUSY << failed << "Device or resource busy";
+}
+
+void SavestateTest::failedStepsLeaveTheSavestate()
+{
+    QFETCH(Call, call);
+    QFETCH(int, failure);
+    QFETCH(Result, result);
+    QFETCH(QString, reason);
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.error, result == Result::Failed
+                                ? QStringLiteral("Could not write %1: %2.").arg(file, reason)
+                                : QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(file, reason));
+    QVERIFY(!outcome.written);
+    QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(), QStringList());
+    // Nothing changed: the next save finds the file as it was opened.
+    QCOMPARE(LookAtSavestate(opened).kind, Kind::Opened);
+    QCOMPARE(save(opened).result, Result::Saved);
+}
+
+void SavestateTest::aSizeLimitFailsTheSaveWithNoLeftover()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        FileSizeLimit full(45000);
+        QVERIFY(full.isSet());
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: File too large.").arg(file));
+    QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(LookAtSavestate(opened).kind, Kind::Opened);
+}
+
+void SavestateTest::aFailedFolderFlushStillSaves()
+{
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] = 0x33;
+    SaveOutcome outcome;
+    {
+        SystemCalls::Failure failing(Call::Flush, EIO, SystemCalls::On::Folders);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(outcome.error, QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: "
+                                           "Input/output error. A power cut now may still undo the save.")
+                                .arg(file));
+    QCOMPARE(Fixtures::readFile(file).at(42104), char(0x33));
+    QVERIFY(outcome.written);
+    QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
+}
+
+void SavestateTest::aKilledSaveLeavesOldOrNewBytes_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<On>("on");
+    QTest::addColumn<bool>("saved");   // the name holds the new bytes
+    QTest::addColumn<int>("leftovers");
+    QTest::newRow("creating the new file") << Call::CreateFile << 1 << false << On::Any << false << 0;
+    QTest::newRow("just after creating it") << Call::CreateFile << 1 << true << On::Any << false << 1;
+    QTest::newRow("setting its space aside") << Call::Reserve << 1 << false << On::Files << false << 1;
+    QTest::newRow("writing the image") << Call::Write << 1 << false << On::Files << false << 1;
+    QTest::newRow("copying the tail") << Call::Write << 2 << false << On::Files << false << 1;
+    QTest::newRow("after the tail's last write") << Call::Write << 3 << true << On::Files << false << 1;
+    QTest::newRow("giving the owner") << Call::SetOwner << 1 << false << On::Files << false << 1;
+    QTest::newRow("giving the mode") << Call::SetMode << 1 << false << On::Files << false << 1;
+    QTest::newRow("flushing the new file") << Call::Flush << 1 << false << On::Files << false << 1;
+    QTest::newRow("closing it") << Call::Close << 1 << false << On::Files << false << 1;
+    QTest::newRow("renaming it") << Call::Rename << 1 << false << On::Any << false << 1;
+    QTest::newRow("just after renaming it") << Call::Rename << 1 << true << On::Any << true << 0;
+    QTest::newRow("flushing the folder") << Call::Flush << 1 << false << On::Folders << true << 0;
+}
+
+void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
+{
+    QFETCH(Call, call);
+    QFETCH(int, count);
+    QFETCH(bool, after);
+    QFETCH(On, on);
+    QFETCH(bool, saved);
+    QFETCH(int, leftovers);
+    // A tail that takes two writes to copy.
+    const QByteArray bytes = Fixtures::savestateBytes(140408 + 100000);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    for (int i = 0; i < EditorState::LayoutSize; ++i)
+        m_state->LevelLayout[i] = quint8(i * 7);
+    QByteArray edited = bytes;
+    for (int i = 0; i < EditorState::LayoutSize; ++i)
+        edited[42104 + i] = char(quint8(i * 7));
+    const SavestateEntry accepted = LookAtSavestate(opened);
+
+    const ChildProcess::Ended ended = ChildProcess::Run([&] {
+        SystemCalls::KillAt(call, count, after, on);
+        return told(WriteState(*m_state, opened, accepted));
+    });
+    QVERIFY2(ended.killed, ended.output.constData());
+    QCOMPARE(Fixtures::readFile(file), saved ? edited : bytes);
+    const QStringList left = this->leftovers();
+    QCOMPARE(left.size(), leftovers);
+    for (const QString &name : left)
+        QVERIFY2(name.startsWith(".level.gs0.mirvo-"), qPrintable(name));
+}
+
+void SavestateTest::inPlaceAFullDiskGetsNoByte()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile loaded = open(path("level.gs0"));
     m_state->LevelLayout[0] ^= 0xFF;
     m_state->LevelLayout[4096] ^= 0xFF;
 
@@ -340,51 +747,160 @@ void SavestateTest::aFullDiskGetsNoByte()
     const QByteArray before = Fixtures::readFile(path("level.gs0"));
     QCOMPARE(before.size(), 100000);
 
+    SaveOutcome outcome;
     {
         FileSizeLimit full(44152);
         QVERIFY(full.isSet());
-        QVERIFY(!WriteState(*m_state, path("level.gs0"), &error));
+        outcome = save(loaded, SaveMethod::InPlace);
     }
-    QCOMPARE(error, QStringLiteral("Could not write %1: File too large.").arg(path("level.gs0")));
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: File too large.").arg(path("level.gs0")));
     QCOMPARE(Fixtures::readFile(path("level.gs0")), before);
 }
 
-void SavestateTest::aShortWriteGoesOnToTheReason()
+void SavestateTest::inPlaceAShortWriteGoesOnToTheReason()
 {
     // The space is there, but the file may not grow past 100000: the write
     // stops part-way, and the next one gives the reason.
     Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes());
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
     {
         FileSizeLimit full(100000);
         QVERIFY(full.isSet());
-        QVERIFY(!WriteState(*m_state, path("level.gs0"), &error));
+        outcome = save(opened, SaveMethod::InPlace);
     }
-    QCOMPARE(error, QStringLiteral("Could not write %1: File too large.").arg(path("level.gs0")));
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: File too large.").arg(path("level.gs0")));
+    // The write in place is torn, as its offer says; what it left is its
+    // own doing, so the next save does not take it for another program's.
+    QCOMPARE(quint8(Fixtures::readFile(path("level.gs0")).at(42104)), m_state->LevelLayout[0]);
+    QVERIFY(outcome.written);
+    QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
 }
 
-void SavestateTest::aFailedFlushFailsTheSave_data()
+void SavestateTest::inPlaceOnlyTheFileOpened()
 {
-    QTest::addColumn<int>("failure");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("EIO") << EIO << "Input/output error";
-    QTest::newRow("ENOSPC") << ENOSPC << "No space left on device";
-}
-
-void SavestateTest::aFailedFlushFailsTheSave()
-{
-    QFETCH(int, failure);
-    QFETCH(QString, reason);
+    const QByteArray victim = Fixtures::savestateBytes(140408, 3);
     Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes());
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
-    {
-        FsyncFailure failing(failure);
-        QVERIFY(!WriteState(*m_state, path("level.gs0"), &error));
-    }
-    QCOMPARE(error, QStringLiteral("Could not write %1: %2.").arg(path("level.gs0"), reason));
-    QVERIFY2(WriteState(*m_state, path("level.gs0"), &error), qPrintable(error));
+    Fixtures::writeFile(path("victim.gs0"), victim);
+    const SavestateFile opened = open(path("level.gs0"));
+    QVERIFY(QFile::remove(path("level.gs0")));
+    QCOMPARE(link(QFile::encodeName(path("victim.gs0")).constData(),
+                  QFile::encodeName(path("level.gs0")).constData()),
+             0);
+    const SaveOutcome outcome = save(opened, SaveMethod::InPlace);
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error,
+             QStringLiteral("Could not write %1: it is not the file that was opened.").arg(path("level.gs0")));
+    QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
+}
+
+void SavestateTest::aReadOnlySavestateIsRefused()
+{
+    const QString folder = userFolder("mine");
+    const QString file = QDir(folder).filePath("level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes();
+    Fixtures::writeFile(file, bytes);
+    const QByteArray name = QFile::encodeName(file);
+    chmod(name.constData(), 0444);
+    if (geteuid() == 0)
+        chown(name.constData(), ChildProcess::UnprivilegedUser, ChildProcess::UnprivilegedGroup);
+
+    const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
+        QString problem;
+        if (!ChildProcess::DropPrivileges(&problem))
+            return problem.toUtf8();
+        const SavestateFile opened = open(file);
+        m_state->LevelLayout[0] ^= 0xFF;
+        return told(save(opened));
+    });
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(ended.output),
+             QStringLiteral("%1\nCould not write %2: Permission denied.").arg(int(Result::Failed)).arg(file));
+    QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(folder), QStringList());
+}
+
+void SavestateTest::aFolderThatCannotTakeAFile_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no right to write in the folder") << "folder" << "Permission denied";
+    QTest::newRow("a group the user is not in") << "group"
+                                                << "it cannot be given the savestate's owner and group (Operation "
+                                                   "not permitted)";
+}
+
+void SavestateTest::aFolderThatCannotTakeAFile()
+{
+    QFETCH(QString, why);
+    QFETCH(QString, reason);
+    if (why == "group" && geteuid() != 0)
+        QSKIP("Only root can give a file a group its user is not in");
+    const QString folder = userFolder("mine");
+    const QString file = QDir(folder).filePath("level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    Fixtures::writeFile(file, bytes);
+    const QByteArray name = QFile::encodeName(file);
+    chmod(name.constData(), 0664);
+    if (geteuid() == 0)
+        chown(name.constData(), ChildProcess::UnprivilegedUser, why == "group" ? 0 : ChildProcess::UnprivilegedGroup);
+    if (why == "folder")
+        chmod(QFile::encodeName(folder).constData(), 0555);
+    const struct stat before = statusOf(file);
+
+    const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
+        QString problem;
+        if (!ChildProcess::DropPrivileges(&problem))
+            return problem.toUtf8();
+        const SavestateFile opened = open(file);
+        m_state->LevelLayout[0] = 0x44;
+        const SaveOutcome offer = save(opened);
+        // The offer taken: the file itself is written.
+        return told(offer) + '\n' + told(save(opened, SaveMethod::InPlace));
+    });
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(ended.output),
+             QStringLiteral("%1\nCould not write a new copy of %2 in its folder: %3.\n%4\n")
+                 .arg(int(Result::NoNewFile))
+                 .arg(file, reason)
+                 .arg(int(Result::Saved)));
+    QByteArray expected = bytes;
+    expected[42104] = 0x44;
+    QCOMPARE(Fixtures::readFile(file), expected);
+    const struct stat after = statusOf(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(leftovers(folder), QStringList());
+    chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+void SavestateTest::aReadOnlyFileSystemGetsNoOffer()
+{
+    const QString folder = path("mounted");
+    QDir().mkdir(folder);
+    const QString file = QDir(folder).filePath("level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes();
+
+    const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
+        QString problem;
+        if (!ChildProcess::MountOwnFileSystem(folder, &problem))
+            return "skip: " + problem.toUtf8();
+        Fixtures::writeFile(file, bytes);
+        const SavestateFile opened = open(file);
+        if (!ChildProcess::MakeReadOnly(folder, &problem))
+            return "skip: " + problem.toUtf8();
+        m_state->LevelLayout[0] ^= 0xFF;
+        const QByteArray outcome = told(save(opened));
+        return outcome + '\n' + (Fixtures::readFile(file) == bytes ? "unchanged" : "changed");
+    });
+    QCOMPARE(ended.exitCode, 0);
+    if (ended.output.startsWith("skip: "))
+        QSKIP(qPrintable("No file system of its own can be mounted here: " + QString::fromUtf8(ended.output.mid(6))));
+    QCOMPARE(QString::fromUtf8(ended.output),
+             QStringLiteral("%1\nCould not write %2: Read-only file system.\nunchanged").arg(int(Result::Failed)).arg(file));
 }
 
 void SavestateTest::loadGivesTheStampOfTheFileRead()
@@ -394,68 +910,36 @@ void SavestateTest::loadGivesTheStampOfTheFileRead()
     const struct stat status = statusOf(path("level.gs0"));
 
     QString error;
-    const std::optional<FileStamp> stamp = LoadState(*m_state, path("level.gs0"), &error);
-    QVERIFY2(stamp, qPrintable(error));
-    QCOMPARE(stamp->device, quint64(status.st_dev));
-    QCOMPARE(stamp->inode, quint64(status.st_ino));
-    QCOMPARE(stamp->size, qint64(150000));
-    QCOMPARE(stamp->modifiedSeconds, qint64(1000000000));
-    QCOMPARE(stamp->modifiedNanoseconds, qint64(123456789));
-    QVERIFY(ReadFileStamp(path("level.gs0")) == stamp);
-}
-
-void SavestateTest::stampShowsAChange_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("shows");
-    QTest::newRow("untouched") << "none" << false;
-    QTest::newRow("one byte longer, same time") << "longer" << true;
-    QTest::newRow("one nanosecond later") << "later" << true;
-    QTest::newRow("replaced by a copy of the same time") << "replaced" << true;
-}
-
-void SavestateTest::stampShowsAChange()
-{
-    QFETCH(QString, change);
-    QFETCH(bool, shows);
-    const QByteArray bytes = Fixtures::savestateBytes();
-    Fixtures::writeFile(path("level.gs0"), bytes);
-    Fixtures::setModified(path("level.gs0"), 1000000000, 5);
-    QString error;
-    const std::optional<FileStamp> loaded = LoadState(*m_state, path("level.gs0"), &error);
-    QVERIFY2(loaded, qPrintable(error));
-
-    if (change == "longer") {
-        Fixtures::writeFile(path("level.gs0"), bytes + 'x');
-        Fixtures::setModified(path("level.gs0"), 1000000000, 5);
-    } else if (change == "later") {
-        Fixtures::setModified(path("level.gs0"), 1000000000, 6);
-    } else if (change == "replaced") {
-        Fixtures::replaceFile(path("level.gs0"), bytes);
-        Fixtures::setModified(path("level.gs0"), 1000000000, 5);
-    }
-    const std::optional<FileStamp> now = ReadFileStamp(path("level.gs0"), &error);
-    QVERIFY2(now, qPrintable(error));
-    QCOMPARE(*now != *loaded, shows);
+    const std::optional<SavestateFile> opened = LoadState(*m_state, path("level.gs0"), &error);
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(opened->path, path("level.gs0"));
+    QCOMPARE(opened->stamp.device, quint64(status.st_dev));
+    QCOMPARE(opened->stamp.inode, quint64(status.st_ino));
+    QCOMPARE(opened->stamp.size, qint64(150000));
+    QCOMPARE(opened->stamp.modifiedSeconds, qint64(1000000000));
+    QCOMPARE(opened->stamp.modifiedNanoseconds, qint64(123456789));
+    QCOMPARE(LookAtSavestate(*opened).kind, Kind::Opened);
 }
 
 void SavestateTest::saveGivesTheStampOfTheFileWritten_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<qint64>("size");
-    QTest::newRow("the file loaded") << "none" << qint64(140408);
-    QTest::newRow("a longer file") << "longer" << qint64(150000);
-    QTest::newRow("a shortened file") << "shortened" << qint64(140408);
-    QTest::newRow("a vanished file") << "vanished" << qint64(140408);
+    QTest::addColumn<SaveMethod>("method");
+    QTest::newRow("the file loaded") << "none" << qint64(140408) << SaveMethod::Replace;
+    QTest::newRow("a longer file") << "longer" << qint64(150000) << SaveMethod::Replace;
+    QTest::newRow("a shortened file") << "shortened" << qint64(140408) << SaveMethod::Replace;
+    QTest::newRow("a vanished file") << "vanished" << qint64(140408) << SaveMethod::Replace;
+    QTest::newRow("in place") << "none" << qint64(140408) << SaveMethod::InPlace;
 }
 
 void SavestateTest::saveGivesTheStampOfTheFileWritten()
 {
     QFETCH(QString, change);
     QFETCH(qint64, size);
+    QFETCH(SaveMethod, method);
     Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes());
-    QString error;
-    QVERIFY(LoadState(*m_state, path("level.gs0"), &error));
+    const SavestateFile opened = open(path("level.gs0"));
     m_state->LevelLayout[7] ^= 0xFF;
     if (change == "longer")
         Fixtures::writeFile(path("level.gs0"), Fixtures::savestateBytes(150000));
@@ -464,25 +948,20 @@ void SavestateTest::saveGivesTheStampOfTheFileWritten()
     else if (change == "vanished")
         QVERIFY(QFile::remove(path("level.gs0")));
 
-    const std::optional<FileStamp> written = WriteState(*m_state, path("level.gs0"), &error);
-    QVERIFY2(written, qPrintable(error));
-    QCOMPARE(written->size, size);
-    QVERIFY(ReadFileStamp(path("level.gs0")) == written);
+    const SaveOutcome outcome = save(opened, method);
+    QVERIFY2(outcome.written, qPrintable(outcome.error));
+    const SavestateFile written = *outcome.written;
+    QCOMPARE(written.path, opened.path);
+    QCOMPARE(written.stamp.size, size);
     EditorState again;
-    QVERIFY(LoadState(again, path("level.gs0")) == written);
+    const std::optional<SavestateFile> reloaded = LoadState(again, path("level.gs0"));
+    QVERIFY(reloaded && reloaded->stamp == written.stamp);
 
-    // The next save of the same file finds the stamp it left.
-    const std::optional<FileStamp> rewritten = WriteState(*m_state, path("level.gs0"), &error);
-    QVERIFY2(rewritten, qPrintable(error));
-    QCOMPARE(rewritten->inode, written->inode);
-    QVERIFY(ReadFileStamp(path("level.gs0")) == rewritten);
-}
-
-void SavestateTest::noStampForAMissingFile()
-{
-    QString error;
-    QVERIFY(!ReadFileStamp(path("missing.gs0"), &error));
-    QCOMPARE(error, QStringLiteral("Could not read %1: No such file or directory.").arg(path("missing.gs0")));
+    // The next save of the same file finds the file it left.
+    QCOMPARE(LookAtSavestate(written).kind, Kind::Opened);
+    const SaveOutcome next = save(written, method);
+    QVERIFY(next.written);
+    QCOMPARE(LookAtSavestate(*next.written).kind, Kind::Opened);
 }
 
 QTEST_GUILESS_MAIN(SavestateTest)

@@ -1,7 +1,5 @@
 #include "app/editorsession.h"
 
-#include "savestate/savestate.h"
-
 #include <cstdlib>
 
 EditorSession::EditorSession(TileLoader &loader)
@@ -13,26 +11,31 @@ EditorSession::EditorSession(TileLoader &loader)
 
 bool EditorSession::openSavestate(const QString &fileName, QString *error)
 {
-    const std::optional<FileStamp> stamp = LoadState(*m_state, fileName, error);
-    if (!stamp)
+    std::optional<SavestateFile> opened = LoadState(*m_state, fileName, error);
+    if (!opened)
         return false;
-    m_savestateFile = fileName;
-    m_savestateStamp = *stamp;
+    m_savestate = std::move(*opened);
     m_savedLayout = m_state->LevelLayout;
     return true;
 }
 
-bool EditorSession::saveSavestate(QString *error)
+SavestateEntry EditorSession::savestateEntry() const
 {
-    const std::optional<FileStamp> stamp = WriteState(*m_state, m_savestateFile, error);
-    if (!stamp)
-        return false;
-    m_savestateStamp = *stamp;
-    m_savedLayout = m_state->LevelLayout;
-    m_undoStack.setClean();
-    m_branch = m_undoStack.index();
-    m_savedDistance = 0;
-    return true;
+    return LookAtSavestate(m_savestate);
+}
+
+SaveOutcome EditorSession::saveSavestate(const SavestateEntry &accepted, SaveMethod method)
+{
+    SaveOutcome outcome = WriteState(*m_state, m_savestate, accepted, method);
+    if (outcome.written)
+        m_savestate = *outcome.written;
+    if (outcome.result == SaveOutcome::Result::Saved) {
+        m_savedLayout = m_state->LevelLayout;
+        m_undoStack.setClean();
+        m_branch = m_undoStack.index();
+        m_savedDistance = 0;
+    }
+    return outcome;
 }
 
 void EditorSession::recordPlacement(QUndoCommand *placement)
@@ -50,8 +53,12 @@ int EditorSession::unsavedPlacements() const
     return m_savedDistance + std::abs(m_undoStack.index() - m_branch);
 }
 
-bool EditorSession::savestateChangedOnDisk() const
+QString EditorSession::unsavedPlacementsNote() const
 {
-    const std::optional<FileStamp> now = ReadFileStamp(m_savestateFile);
-    return now && *now != m_savestateStamp;
+    const int unsaved = unsavedPlacements();
+    if (unsaved == 0)
+        return QString();
+    if (unsaved == 1)
+        return QStringLiteral("1 placement not saved");
+    return QStringLiteral("%1 placements not saved").arg(unsaved);
 }

@@ -2,7 +2,7 @@
 
 #include "app/editorstate.h"
 #include "palette/palette.h"
-#include "savestate/filestamp.h"
+#include "savestate/savestate.h"
 
 #include <QString>
 #include <QUndoStack>
@@ -28,14 +28,13 @@ public:
     // Reads fileName into the state. On failure nothing changes and error
     // says why.
     bool openSavestate(const QString &fileName, QString *error = nullptr);
-    // Writes the state back into the savestate opened, and remembers the
-    // file as written.
-    bool saveSavestate(QString *error = nullptr);
-    // Whether another program has rewritten or replaced the savestate since
-    // it was opened or last saved. A file that is gone, or that is no longer
-    // a regular file, has not changed: a save creates the one and refuses
-    // the other.
-    bool savestateChangedOnDisk() const;
+    // What stands at the savestate's path now: the file as opened or last
+    // saved, the same file rewritten by another program, another file, a
+    // link, or nothing.
+    SavestateEntry savestateEntry() const;
+    // Writes the state back over what stands at the savestate's path, if it
+    // is still what the caller accepted, and remembers the file as written.
+    SaveOutcome saveSavestate(const SavestateEntry &accepted, SaveMethod method = SaveMethod::Replace);
 
     // The placements of the run, for undo and redo.
     QUndoStack &undoStack() { return m_undoStack; }
@@ -44,19 +43,21 @@ public:
     // How many placements lie between the layout as last opened or saved and
     // the layout now, counting those undone since as well.
     int unsavedPlacements() const;
+    // "3 placements not saved", "1 placement not saved"; empty when none are.
+    QString unsavedPlacementsNote() const;
 
     // The layout as last opened or saved.
     const std::array<quint8, EditorState::LayoutSize> &savedLayout() const { return m_savedLayout; }
 
-    // Empty until a savestate has been opened.
-    const QString &savestateFile() const { return m_savestateFile; }
+    // The file that the opened name led to; empty until a savestate has
+    // been opened.
+    const QString &savestateFile() const { return m_savestate.path; }
 
 private:
     std::unique_ptr<EditorState> m_state; // 144 KiB: kept off the stack
     TileLoader &m_loader;
     Palette m_palette;
-    QString m_savestateFile;
-    FileStamp m_savestateStamp;
+    SavestateFile m_savestate;
     std::array<quint8, EditorState::LayoutSize> m_savedLayout{};
 
     QUndoStack m_undoStack;

@@ -1,7 +1,9 @@
 #include "app/frmmdi.h"
 
+#include "app/buttonaction.h"
 #include "app/editorsession.h"
 #include "app/prompter.h"
+#include "app/usagewindow.h"
 #include "app/version.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
@@ -13,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,19 +26,23 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSessionManager>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // A child window with a fixed border and no control box: the user can move
 // it but neither resize nor close it.
+// Tab and Shift+Tab go round the main window's ring, not round this window.
 class FixedChildWindow : public QMdiSubWindow
 {
 public:
-    explicit FixedChildWindow(QWidget *content)
+    FixedChildWindow(QWidget *content, std::function<bool(bool)> tabRing)
         : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+        , m_tabRing(std::move(tabRing))
     {
         setWidget(content);
         setWindowTitle(content->windowTitle());
@@ -45,6 +53,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    bool focusNextPrevChild(bool next) override { return m_tabRing(next); }
+
+private:
+    std::function<bool(bool)> m_tabRing;
 };
 
 // A child window that the user may close, which only hides it and unchecks
@@ -52,10 +64,11 @@ protected:
 class HidingChildWindow : public QMdiSubWindow
 {
 public:
-    HidingChildWindow(QWidget *content, QAction *shows, const QIcon &icon)
+    HidingChildWindow(QWidget *content, QAction *shows, const QIcon &icon, std::function<bool(bool)> tabRing)
         : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                      | Qt::WindowCloseButtonHint)
         , m_shows(shows)
+        , m_tabRing(std::move(tabRing))
     {
         setWidget(content);
         setWindowTitle(content->windowTitle());
@@ -69,9 +82,11 @@ protected:
         event->ignore();
         m_shows->setChecked(false);
     }
+    bool focusNextPrevChild(bool next) override { return m_tabRing(next); }
 
 private:
     QAction *m_shows;
+    std::function<bool(bool)> m_tabRing;
 };
 
 // Scrolls its content when the window is made smaller than the content,
@@ -108,6 +123,13 @@ QPushButton *toolbarButton(const QString &caption, const char *name, int left, Q
     button->setObjectName(QLatin1String(name));
     button->setGeometry(left, 4, 89, 29);
     return button;
+}
+
+QAction *menuCommand(QMenu *menu, const QString &text, const QList<QKeySequence> &keys = {})
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcuts(keys);
+    return action;
 }
 
 } // namespace
@@ -154,29 +176,172 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     column->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
 
-    // The restored size and place; StartUp shows the window maximised.
-    setGeometry(44, 130, 684, 283);
+    buildMenus();
+    buildStatusLine();
+
+    // The restored size and place: the client area between the menu bar and
+    // the status line. StartUp shows the window maximised.
+    const int above = menuBar()->sizeHint().height();
+    const int below = statusBar()->sizeHint().height();
+    setGeometry(44, 130 - above, 684, 283 + above + below);
 
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &frmMDI::sessionEnding);
+}
+
+void frmMDI::buildMenus()
+{
+    menuBar()->setNativeMenuBar(false);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_openState = menuCommand(file, QStringLiteral("&Open State"), QKeySequence::keyBindings(QKeySequence::Open));
+    FollowButton(m_openState, m_command1);
+    m_selectTiles = menuCommand(file, QStringLiteral("Select &Tiles"));
+    FollowButton(m_selectTiles, m_command2);
+    m_changeTileset = menuCommand(file, QStringLiteral("&Change Tileset"));
+    m_changeTileset->setEnabled(false);
+    file->addSeparator();
+    m_save = menuCommand(file, QStringLiteral("&Save"), QKeySequence::keyBindings(QKeySequence::Save));
+    m_save->setEnabled(false);
+    m_saveAndExit = menuCommand(file, QStringLiteral("Save &and Exit"));
+    m_saveAndExit->setEnabled(false);
+    connect(m_saveAndExit, &QAction::triggered, this, &frmMDI::saveAndExit);
+    file->addSeparator();
+    m_exit = menuCommand(file, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    FollowButton(m_exit, m_command3);
 
     // Undo and redo of placements, whichever window or control has the focus.
-    QAction *undo = session.undoStack().createUndoAction(this);
-    undo->setShortcuts(QKeySequence::Undo);
-    QAction *redo = session.undoStack().createRedoAction(this);
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_undo = m_session.undoStack().createUndoAction(this);
+    m_undo->setShortcuts(QKeySequence::Undo);
+    m_redo = m_session.undoStack().createRedoAction(this);
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
         if (!redoKeys.contains(key))
             redoKeys.append(key);
     }
-    redo->setShortcuts(redoKeys);
-    addActions({undo, redo});
+    m_redo->setShortcuts(redoKeys);
+    edit->addActions({m_undo, m_redo});
 
-    menuBar()->setNativeMenuBar(false);
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     m_overviewAction = viewEntry(m_viewMenu, QStringLiteral("&Overview"));
     m_tilesAction = viewEntry(m_viewMenu, QStringLiteral("&Tiles"));
     connect(m_overviewAction, &QAction::toggled, this, &frmMDI::showOverview);
     connect(m_tilesAction, &QAction::toggled, this, &frmMDI::showTiles);
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_usage = menuCommand(m_helpMenu, QStringLiteral("&Usage"), QKeySequence::keyBindings(QKeySequence::HelpContents));
+    connect(m_usage, &QAction::triggered, this, &frmMDI::showUsage);
+    m_about = menuCommand(m_helpMenu, QStringLiteral("&About MIRVO"));
+    connect(m_about, &QAction::triggered, this, &frmMDI::showAbout);
+
+    // Ctrl+Tab from the toolbar as well as from the child windows.
+    auto *nextWindow = new QAction(this);
+    nextWindow->setShortcuts(QKeySequence::NextChild);
+    connect(nextWindow, &QAction::triggered, this, [this] { activateChildWindow(true); });
+    auto *previousWindow = new QAction(this);
+    previousWindow->setShortcuts(QKeySequence::PreviousChild);
+    connect(previousWindow, &QAction::triggered, this, [this] { activateChildWindow(false); });
+    addActions({nextWindow, previousWindow});
+}
+
+void frmMDI::buildStatusLine()
+{
+    m_hoverStatus = new QLabel(this);
+    m_hoverStatus->setObjectName(QStringLiteral("hoverStatus"));
+    m_currentTileStatus = new QLabel(this);
+    m_currentTileStatus->setObjectName(QStringLiteral("currentTileStatus"));
+    m_unsavedStatus = new QLabel(this);
+    m_unsavedStatus->setObjectName(QStringLiteral("unsavedStatus"));
+    for (QLabel *label : {m_hoverStatus, m_currentTileStatus, m_unsavedStatus}) {
+        // A long text is cut, never lets the line grow.
+        label->setMinimumWidth(1);
+        label->setContentsMargins(4, 0, 8, 0);
+    }
+    statusBar()->addWidget(m_hoverStatus, 1);
+    statusBar()->addPermanentWidget(m_currentTileStatus);
+    statusBar()->addPermanentWidget(m_unsavedStatus);
+}
+
+void frmMDI::showHoverText(const QString &text)
+{
+    // One line: the reason a picture could not be read follows the place.
+    m_hoverStatus->setText(QString(text).replace(u'\n', QStringLiteral("; ")));
+}
+
+void frmMDI::showUnsavedPlacements(int unsaved)
+{
+    m_unsavedStatus->setText(m_session.unsavedPlacementsNote());
+    m_saveAndExit->setEnabled(unsaved > 0);
+}
+
+void frmMDI::saveAndExit()
+{
+    bool written = false;
+    const QMetaObject::Connection watch =
+        connect(m_frmLevel, &frmLevel::savestateWritten, this, [&written] { written = true; });
+    m_frmLevel->cmdWriteState()->click();
+    disconnect(watch);
+    if (written)
+        m_command3->click();
+}
+
+void frmMDI::showUsage()
+{
+    if (!m_usageWindow)
+        m_usageWindow = new UsageWindow(this);
+    m_usageWindow->show();
+    m_usageWindow->raise();
+    m_usageWindow->activateWindow();
+}
+
+void frmMDI::showAbout()
+{
+    QFile licence(QStringLiteral(":/app/text/LICENSE"));
+    QStringList paragraphs{QStringLiteral("MIRVO edits the levels stored inside Genecyst emulator savestates."),
+                           QStringLiteral("Technical information comes from public notes on the savestate format.")};
+    // The file's lines are wrapped for a terminal; the box wraps them itself.
+    if (licence.open(QIODevice::ReadOnly)) {
+        for (const QString &paragraph : QString::fromUtf8(licence.readAll()).trimmed().split(QStringLiteral("\n\n")))
+            paragraphs << QString(paragraph).replace(u'\n', u' ');
+    }
+    m_prompter.inform(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
+}
+
+bool frmMDI::focusNextPrevChild(bool next)
+{
+    return moveFocusAlongRing(next);
+}
+
+bool frmMDI::moveFocusAlongRing(bool next)
+{
+    QList<QWidget *> candidates{m_command1, m_command2, m_command3};
+    if (m_frmLevel)
+        candidates << m_frmList->picNull() << m_frmLevel->picNull() << m_frmLevel->cmdWriteState()
+                   << m_frmLevel->cmdTiles();
+    QList<QWidget *> ring;
+    for (QWidget *widget : candidates) {
+        if (widget->isEnabled() && widget->isVisible())
+            ring << widget;
+    }
+    if (ring.isEmpty())
+        return false;
+    const qsizetype at = ring.indexOf(QApplication::focusWidget());
+    const qsizetype count = ring.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    ring[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void frmMDI::activateChildWindow(bool next)
+{
+    if (!m_levelFrame)
+        return;
+    if (next)
+        m_mdiArea->activateNextSubWindow();
+    else
+        m_mdiArea->activatePreviousSubWindow();
+    if (QMdiSubWindow *active = m_mdiArea->activeSubWindow())
+        active->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMDI::Command1_Click()
@@ -261,11 +426,18 @@ void frmMDI::closeEvent(QCloseEvent *event)
 EditingWindows frmMDI::showChildWindows()
 {
     if (!m_frmList) {
+        const auto tabRing = [this](bool next) { return moveFocusAlongRing(next); };
         m_frmList = new frmList(m_session.palette());
-        m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList));
+        m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList, tabRing));
         m_frmLevel = new frmLevel(m_session, m_prompter);
-        m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel));
+        m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel, tabRing));
         connect(m_frmLevel, &frmLevel::changeTilesetRequested, this, &frmMDI::chooseTileset);
+        FollowButton(m_changeTileset, m_frmLevel->cmdTiles());
+        FollowButton(m_save, m_frmLevel->cmdWriteState());
+        connect(m_frmLevel, &frmLevel::unsavedPlacementsChanged, this, &frmMDI::showUnsavedPlacements);
+        connect(m_frmLevel, &frmLevel::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmList, &frmList::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmList, &frmList::currentTileShown, m_currentTileStatus, &QLabel::setText);
     }
     ++m_choicesShown;
     m_overviewAction->setEnabled(true);
@@ -295,10 +467,12 @@ void frmMDI::showOverview(bool shown)
 {
     if (!m_frmOverview) {
         m_frmOverview = new frmOverview(m_session, m_thumbnails);
-        m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(new FittingScrollArea(m_frmOverview),
-                                                                        m_overviewAction, windowIcon()));
+        m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
+            new FittingScrollArea(m_frmOverview), m_overviewAction, windowIcon(),
+            [this](bool next) { return moveFocusAlongRing(next); }));
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
-        connect(m_frmLevel, &frmLevel::saved, m_frmOverview, &frmOverview::refresh);
+        connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmLevel, &frmLevel::savestateWritten, m_frmOverview, &frmOverview::refresh);
         const auto follow = [this] {
             m_frmOverview->showView(m_frmLevel->Horizontal()->value(), m_frmLevel->Vertical()->value());
         };
@@ -318,9 +492,11 @@ void frmMDI::showTiles(bool shown)
 {
     if (!m_frmTiles) {
         m_frmTiles = new frmTiles(m_session, m_thumbnails);
-        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(m_frmTiles, m_tilesAction, windowIcon()));
+        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
+            m_frmTiles, m_tilesAction, windowIcon(), [this](bool next) { return moveFocusAlongRing(next); }));
         m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
+        connect(m_frmTiles, &frmTiles::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
         // To the right of the level window at its usual place.
         m_tilesFrame->move(m_listFrame->frameGeometry().width() + 8 + m_levelFrame->frameGeometry().width() + 4, 4);

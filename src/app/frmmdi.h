@@ -9,6 +9,7 @@
 class EditorSession;
 class Prompter;
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
@@ -18,11 +19,13 @@ class frmLevel;
 class frmList;
 class frmOverview;
 class frmTiles;
+class UsageWindow;
 
 // The main window: the toolbar with "Open State", "Select Tiles" and "Exit"
-// above the area that holds the palette and level windows, and the View menu
-// that shows the overview and the tile chooser. It owns the two file
-// dialogs, which keep the chosen names between showings.
+// above the area that holds the palette and level windows, a menu bar above
+// that and a status line below it. The View menu shows the overview and the
+// tile chooser. It owns the two file dialogs, which keep the chosen names
+// between showings.
 class frmMDI : public QMainWindow, public TilesetChoiceHost
 {
     Q_OBJECT
@@ -38,6 +41,37 @@ public:
     QPushButton *Command2() const { return m_command2; }
     QPushButton *Command3() const { return m_command3; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
+
+    // The menu commands. Those with a button click it, and are enabled when
+    // it is; those of the level window are disabled until it first shows.
+    QAction *openStateAction() const { return m_openState; }
+    QAction *selectTilesAction() const { return m_selectTiles; }
+    QAction *changeTilesetAction() const { return m_changeTileset; }
+    QAction *saveAction() const { return m_save; }
+    QAction *saveAndExitAction() const { return m_saveAndExit; }
+    QAction *exitAction() const { return m_exit; }
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
+    QAction *usageAction() const { return m_usage; }
+    QAction *aboutAction() const { return m_about; }
+    // A menu of its own goes in front of Help: insertMenu(helpMenu()->menuAction(), menu).
+    QMenu *helpMenu() const { return m_helpMenu; }
+    // Null until Help > Usage first shows it.
+    UsageWindow *usageWindow() const { return m_usageWindow; }
+
+    // The status line: what lies under the pointer, the current tile, and
+    // how many placements are not saved.
+    QLabel *hoverStatus() const { return m_hoverStatus; }
+    QLabel *currentTileStatus() const { return m_currentTileStatus; }
+    QLabel *unsavedStatus() const { return m_unsavedStatus; }
+    // What lies under the pointer, from any window that shows things to
+    // point at; empty when the pointer has left them.
+    void showHoverText(const QString &text);
+
+    // Tab and Shift+Tab: the enabled toolbar buttons, the palette's focus
+    // sink, the level window's focus sink, "Save", "Change Tileset" and round
+    // again, across the child windows.
+    bool moveFocusAlongRing(bool next);
 
     // The child windows, created the first time they are shown; null before.
     frmList *paletteWindow() const { return m_frmList; }
@@ -71,6 +105,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Command1_Click();
@@ -85,6 +120,15 @@ private:
     void MDIForm_Unload();
     void sessionEnding(QSessionManager &manager);
     bool confirmQuit();
+    void buildMenus();
+    void buildStatusLine();
+    // Save, then Exit with its questions only if the savestate was written.
+    void saveAndExit();
+    void showUsage();
+    void showAbout();
+    // Ctrl+Tab and Ctrl+Shift+Tab, from any control of the window.
+    void activateChildWindow(bool next);
+    void showUnsavedPlacements(int unsaved);
 
     EditorSession &m_session;
     Prompter &m_prompter;
@@ -109,4 +153,21 @@ private:
     frmTiles *m_frmTiles = nullptr;
     QMdiSubWindow *m_overviewFrame = nullptr;
     QMdiSubWindow *m_tilesFrame = nullptr;
+
+    QAction *m_openState = nullptr;
+    QAction *m_selectTiles = nullptr;
+    QAction *m_changeTileset = nullptr;
+    QAction *m_save = nullptr;
+    QAction *m_saveAndExit = nullptr;
+    QAction *m_exit = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QAction *m_usage = nullptr;
+    QAction *m_about = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    UsageWindow *m_usageWindow = nullptr;
+
+    QLabel *m_hoverStatus = nullptr;
+    QLabel *m_currentTileStatus = nullptr;
+    QLabel *m_unsavedStatus = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
     // Taken before QApplication removes the options it understands itself:
@@ -13,6 +15,9 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // A file-size limit then fails a save with "File too large" instead of
+    // ending the program at once.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle());
     // The run ends when the main window goes, or when the welcome window is

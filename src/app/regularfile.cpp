@@ -1,6 +1,7 @@
 #include "app/regularfile.h"
 
 #include "app/errortext.h"
+#include "app/folder.h"
 
 #include <QFile>
 
@@ -10,37 +11,66 @@
 
 namespace {
 
-bool fail(QString *problem, int error)
+int openFlags(RegularFile::Access access)
 {
-    SetError(problem, SystemErrorText(error));
-    return false;
+    // Non-blocking, so that a FIFO put in place since the look before the
+    // open cannot stall it; the status of what was opened decides.
+    const int common = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    switch (access) {
+    case RegularFile::Access::Read:
+        return O_RDONLY | common;
+    case RegularFile::Access::ReadWrite:
+        return O_RDWR | common;
+    case RegularFile::Access::CreateNew:
+        return O_RDWR | O_CREAT | O_EXCL | common;
+    }
+    return common;
+}
+
+// Why an open failed. A file that another program holds with a lease
+// cannot be opened without a wait for that program: the open says so at
+// once instead of waiting.
+QString openProblem(int error)
+{
+    if (error == EAGAIN || error == EWOULDBLOCK)
+        return QStringLiteral("another program is using the file; try again in a moment");
+    return SystemErrorText(error);
 }
 
 } // namespace
 
 RegularFile::RegularFile(const QString &fileName, Access access)
 {
-    const QByteArray name = QFile::encodeName(fileName);
+    open(AT_FDCWD, QFile::encodeName(fileName).constData(), openFlags(access), 0666);
+}
 
+RegularFile::RegularFile(const Folder &folder, const QByteArray &name, Access access, mode_t mode)
+{
+    open(folder.handle(), name.constData(), openFlags(access) | O_NOFOLLOW, mode);
+}
+
+void RegularFile::open(int folder, const char *name, int flags, mode_t mode)
+{
     // Looked at before opening, so that a device already in place is never
     // opened: opening one alone can have effects.
     struct stat before {};
-    if (::stat(name.constData(), &before) == 0 && !accept(before))
+    const int lookFlags = (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (!(flags & O_EXCL) && ::fstatat(folder, name, &before, lookFlags) == 0 && !S_ISLNK(before.st_mode)
+        && !accept(before))
         return;
 
-    // Non-blocking, so that a FIFO put in place since the look above cannot
-    // stall the open; the status of what was opened decides.
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int handle;
     do
-        handle = ::open(name.constData(), flags, 0666);
+        handle = ::openat(folder, name, flags, mode);
     while (handle < 0 && errno == EINTR);
     if (handle < 0) {
         m_folder = errno == EISDIR;
-        m_problem = SystemErrorText(errno);
+        m_problemCode = errno;
+        m_problem = openProblem(errno);
         return;
     }
     if (::fstat(handle, &m_status) != 0) {
+        m_problemCode = errno;
         m_problem = SystemErrorText(errno);
         ::close(handle);
         return;
@@ -65,6 +95,13 @@ RegularFile::~RegularFile()
 {
     if (m_handle >= 0)
         ::close(m_handle);
+}
+
+bool RegularFile::fail(QString *problem, int error)
+{
+    m_lastError = error;
+    SetError(problem, SystemErrorText(error));
+    return false;
 }
 
 bool RegularFile::refreshStatus(QString *problem)
@@ -118,6 +155,16 @@ bool RegularFile::writeAt(qint64 offset, const char *from, qint64 length, QStrin
         done += count;
     }
     return true;
+}
+
+bool RegularFile::setOwner(uid_t owner, gid_t group, QString *problem)
+{
+    return ::fchown(m_handle, owner, group) == 0 || fail(problem, errno);
+}
+
+bool RegularFile::setMode(mode_t mode, QString *problem)
+{
+    return ::fchmod(m_handle, mode) == 0 || fail(problem, errno);
 }
 
 bool RegularFile::flush(QString *problem)

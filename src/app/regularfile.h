@@ -1,23 +1,32 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <sys/stat.h>
 
-// A file opened for raw bytes that is sure to be a regular file once links
-// are followed. Nothing else is ever opened: a FIFO, a device or a folder in
-// its place fails at once instead of stalling the editor, or taking bytes
-// that go nowhere. The file is closed when the object goes.
+class Folder;
+
+// A file opened for raw bytes that is sure to be a regular file. Nothing
+// else is ever opened: a FIFO, a device or a folder in its place fails at
+// once instead of stalling the editor, or taking bytes that go nowhere. The
+// file is closed when the object goes.
 //
-// Every failure gives the system's reason, or "it is not a regular file".
+// Every failure gives the system's reason, or "it is not a regular file";
+// a file another program holds (a lease) says so, and to try again.
 class RegularFile
 {
 public:
-    // ReadWrite creates a missing file and never shortens one.
-    enum class Access { Read, ReadWrite };
+    // ReadWrite opens a file that exists and never shortens it. CreateNew
+    // makes a file that must not exist yet.
+    enum class Access { Read, ReadWrite, CreateNew };
 
+    // Follows links to the file they lead to.
     RegularFile(const QString &fileName, Access access);
+    // The entry name in folder itself: a link there is refused, never
+    // followed. A new file gets mode, less the umask.
+    RegularFile(const Folder &folder, const QByteArray &name, Access access, mode_t mode = 0666);
     ~RegularFile();
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
@@ -25,6 +34,8 @@ public:
     bool isOpen() const { return m_handle >= 0; }
     // Why the open failed.
     QString problem() const { return m_problem; }
+    // The errno value of the failed open, 0 where it was not the system's.
+    int problemCode() const { return m_problemCode; }
     // The open failed because the name is a folder.
     bool isFolder() const { return m_folder; }
 
@@ -45,18 +56,29 @@ public:
     // they are all written or the system gives its reason.
     bool writeAt(qint64 offset, const char *from, qint64 length, QString *problem = nullptr);
 
+    // Gives the file that owner and group, then that mode.
+    bool setOwner(uid_t owner, gid_t group, QString *problem = nullptr);
+    bool setMode(mode_t mode, QString *problem = nullptr);
+
     // Flushes what was written to the disk.
     bool flush(QString *problem = nullptr);
 
     // Closes the file now, reporting a failure the destructor would drop.
     bool close(QString *problem = nullptr);
 
+    // The errno value behind the last failure a call above reported.
+    int lastError() const { return m_lastError; }
+
 private:
+    void open(int folder, const char *name, int flags, mode_t mode);
     // Whether status is that of a regular file; if not, says why.
     bool accept(const struct stat &status);
+    bool fail(QString *problem, int error);
 
     int m_handle = -1;
     bool m_folder = false;
     QString m_problem;
+    int m_problemCode = 0;
+    int m_lastError = 0;
     struct stat m_status {};
 };

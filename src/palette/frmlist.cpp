@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ frmList::frmList(Palette &palette, QWidget *parent) : QWidget(parent), m_palette
         entry->setFrameStyle(QFrame::Box | QFrame::Plain);
         entry->setGeometry(34, 10 + 70 * i, 64, 64);
         connect(entry, &TileView::clicked, this, [this, i] { imgList_Click(i); });
+        connect(entry, &TileView::hoverTextChanged, this, &frmList::hoverTextChanged);
         m_imgList[i] = entry;
     }
 
@@ -88,7 +90,7 @@ void frmList::showCurrentTile()
     m_imgSample->setPicture(m_palette.current(), m_palette.currentDescription());
     m_picture1->setPicture(m_palette.current());
     markCurrentEntry();
-    emit currentTileShown();
+    emit currentTileShown(m_palette.currentDescription());
 }
 
 void frmList::chooseTile(quint8 tile)
@@ -115,4 +117,13 @@ bool frmList::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_vScroll && event->type() == QEvent::FocusIn)
         m_picNull->setFocus();
     return QWidget::eventFilter(watched, event);
+}
+
+void frmList::wheelEvent(QWheelEvent *event)
+{
+    // Taken wherever it is turned: at the bar's end nothing moves, and the
+    // area around the window does not scroll instead.
+    event->accept();
+    if (std::find(m_imgList.begin(), m_imgList.end(), childAt(event->position().toPoint())) != m_imgList.end())
+        m_wheel.turn(*m_vScroll, event->angleDelta().y());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "palette/palette.h"
+#include "view/wheelstepper.h"
 
 #include <QWidget>
 
@@ -36,11 +37,15 @@ public:
     QWidget *picNull() const { return m_picNull; }
 
 signals:
-    // The sample and the holder show another current tile.
-    void currentTileShown();
+    // The tooltip of the entry under the pointer, also when a scroll changes
+    // it; empty when the pointer leaves the entries.
+    void hoverTextChanged(const QString &text);
+    // "Current tile: 2A", whenever the sample takes the current tile's picture.
+    void currentTileShown(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void vScroll_Change();
@@ -54,4 +59,5 @@ private:
     TileView *m_imgSample = nullptr;
     TileView *m_picture1 = nullptr;
     QWidget *m_picNull = nullptr;
+    WheelStepper m_wheel;
 };

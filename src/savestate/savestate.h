@@ -17,20 +17,81 @@ constexpr qint64 LayoutOffset = 42104;                 // 0xA478
 constexpr qint64 LayoutSize = EditorState::LayoutSize; // 0x1001
 } // namespace Savestate
 
+// The savestate as opened or last saved: the regular file that its name led
+// to, by that file's own path (no link in it), and the file's stamp.
+struct SavestateFile
+{
+    QString path;
+    FileStamp stamp;
+};
+
+// What stands at a savestate's path now, held against the file remembered.
+struct SavestateEntry
+{
+    enum class Kind {
+        Opened,    // the very file, as opened or last saved
+        Missing,   // nothing: a save creates the file
+        Rewritten, // the same file, changed since
+        Replaced,  // another file
+        Link,      // a symbolic link, to target, which may not exist
+        Unusable,  // a folder, a FIFO, a device, or a folder gone: a save fails
+    };
+    Kind kind = Kind::Missing;
+    // The stamp of what stands there, tells one look from a later one.
+    FileStamp stamp;
+    // Link: what the link holds, as it holds it.
+    QString target;
+
+    friend bool operator==(const SavestateEntry &, const SavestateEntry &) = default;
+};
+
+// How a save puts the bytes into the file.
+enum class SaveMethod {
+    // A new file beside the savestate takes them, and then its name.
+    Replace,
+    // The savestate itself is rewritten: a save cut short leaves it torn.
+    InPlace,
+};
+
+struct SaveOutcome
+{
+    enum class Result {
+        Saved,     // the name holds the new bytes
+        Failed,    // the savestate was left as it was; error says why
+        Changed,   // what stands at the path is not what was accepted: entry says what is
+        NoNewFile, // the folder cannot take a new file; error says why
+    };
+    Result result = Result::Failed;
+    // The file as saved; also after a failed write in place, which may have
+    // changed it.
+    std::optional<SavestateFile> written;
+    SavestateEntry entry;
+    // Why it failed; for a save whose folder could not be flushed, why the
+    // save may yet be lost.
+    QString error;
+};
+
 // Reads the layout block and the image of fileName into the state, and gives
-// the stamp of the file as it was when read. On failure the state is left
-// exactly as it was and error says why, naming the file. Only a regular file
-// is read; a file shorter than a savestate is refused; bytes past the image
-// are not read.
-std::optional<FileStamp> LoadState(EditorState &state, const QString &fileName, QString *error = nullptr);
+// the file as it was when read. On failure the state is left exactly as it
+// was and error says why, naming the file. Only a regular file is read; a
+// file shorter than a savestate is refused; bytes past the image are not read.
+std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileName, QString *error = nullptr);
 
-// Writes the image with the layout laid over it at its offset, in place and
-// in one go, then flushes it to the disk, and gives the stamp of the file as
-// written. The file keeps any bytes past the image and is never shortened; a
-// missing file is created. Only a regular file is written, and the space for
-// the image is set aside first: a disk too full for it gets no byte at all.
-std::optional<FileStamp> WriteState(const EditorState &state, const QString &fileName, QString *error = nullptr);
+// What stands at the savestate's path now.
+SavestateEntry LookAtSavestate(const SavestateFile &opened);
 
-// The stamp of the file of that name now, to hold against the one LoadState
-// or WriteState gave. Only a regular file has one.
-std::optional<FileStamp> ReadFileStamp(const QString &fileName, QString *error = nullptr);
+// Writes the image with the layout laid over it, followed by every byte from
+// the image's end on of the file at the path, and flushes it to the disk.
+// Only what the caller accepted is written over: anything else at the path
+// gives Changed and is left alone. Nothing at the path is created.
+//
+// Replace writes a new hidden file in the savestate's folder, gives it the
+// savestate's owner, group and mode and renames it over the savestate, so
+// that the name holds the old bytes or the new ones, never a mix. A
+// savestate that the program may not write is refused first. Where the
+// folder cannot take the new file, the result is NoNewFile.
+//
+// InPlace rewrites the file remembered, with the space for the image set
+// aside first, so that a disk too full for it gets no byte at all.
+SaveOutcome WriteState(const EditorState &state, const SavestateFile &opened, const SavestateEntry &accepted,
+                       SaveMethod method = SaveMethod::Replace);

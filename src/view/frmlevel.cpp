@@ -3,6 +3,7 @@
 #include "app/editorsession.h"
 #include "app/prompter.h"
 #include "app/version.h"
+#include "savestate/savestate.h"
 #include "view/placetilecommand.h"
 #include "view/tileview.h"
 
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -37,6 +39,31 @@ QScrollBar *makeScrollBar(Qt::Orientation orientation, int maximum, int initial,
     bar->setEnabled(false);
     bar->setGeometry(geometry);
     return bar;
+}
+
+// What to ask before writing over what stands at the savestate's path;
+// nothing where there is nothing to ask.
+QString overwriteQuestion(const SavestateEntry &entry, const QString &file)
+{
+    switch (entry.kind) {
+    case SavestateEntry::Kind::Rewritten:
+        return QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was opened "
+                              "and your edits?")
+            .arg(file);
+    case SavestateEntry::Kind::Replaced:
+        return QStringLiteral("%1 was replaced by another file since it was opened. Put the savestate as it was "
+                              "opened and your edits in its place?")
+            .arg(file);
+    case SavestateEntry::Kind::Link:
+        return QStringLiteral("%1 now leads to %2. Put the savestate as it was opened and your edits in place of the "
+                              "link? %2 is left as it is.")
+            .arg(file, QDir::toNativeSeparators(entry.target));
+    case SavestateEntry::Kind::Opened:
+    case SavestateEntry::Kind::Missing:
+    case SavestateEntry::Kind::Unusable:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -74,6 +101,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
         tile->setGeometry(CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns),
                           CellSize, CellSize);
         connect(tile, &TileView::released, this, [this, cell] { mapTile_MouseUp(cell); });
+        connect(tile, &TileView::hoverTextChanged, this, &frmLevel::hoverTextChanged);
         m_mapTile[cell] = tile;
     }
 
@@ -163,13 +191,8 @@ void frmLevel::PlaceTile(int cell)
 
 void frmLevel::showUnsavedPlacements()
 {
-    const int unsaved = m_session.unsavedPlacements();
-    if (unsaved == 0)
-        m_cmdWriteState->setToolTip(QString());
-    else if (unsaved == 1)
-        m_cmdWriteState->setToolTip(QStringLiteral("1 placement not saved"));
-    else
-        m_cmdWriteState->setToolTip(QStringLiteral("%1 placements not saved").arg(unsaved));
+    m_cmdWriteState->setToolTip(m_session.unsavedPlacementsNote());
+    emit unsavedPlacementsChanged(m_session.unsavedPlacements());
 }
 
 void frmLevel::mapTile_MouseUp(int cell)
@@ -179,24 +202,45 @@ void frmLevel::mapTile_MouseUp(int cell)
 
 void frmLevel::cmdWriteState_Click()
 {
-    // Another program, the emulator most of all, may have saved a newer
-    // savestate under the same name since it was opened.
-    if (m_session.savestateChangedOnDisk()) {
-        const QString question =
-            QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was opened "
-                           "and your edits?")
-                .arg(QDir::toNativeSeparators(m_session.savestateFile()));
-        if (!m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
+    const QString file = QDir::toNativeSeparators(m_session.savestateFile());
+    SavestateEntry entry = m_session.savestateEntry();
+    SaveMethod method = SaveMethod::Replace;
+    for (;;) {
+        // Another program, the emulator most of all, may have saved a newer
+        // savestate under the same name since it was opened, or something
+        // else may stand there now.
+        const QString question = overwriteQuestion(entry, file);
+        if (!question.isEmpty() && !m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
             return;
+        const SaveOutcome outcome = m_session.saveSavestate(entry, method);
+        switch (outcome.result) {
+        case SaveOutcome::Result::Changed:
+            // It changed again since the question: ask about what is there now.
+            entry = outcome.entry;
+            method = SaveMethod::Replace;
+            continue;
+        case SaveOutcome::Result::NoNewFile:
+            if (!m_prompter.askYesNo(this, ApplicationTitle(),
+                                     QStringLiteral("%1 Write into the savestate in place instead? If that is cut "
+                                                    "short (a crash, a power cut), it is left part old and part new.")
+                                         .arg(outcome.error),
+                                     Prompter::Default::No))
+                return;
+            method = SaveMethod::InPlace;
+            continue;
+        case SaveOutcome::Result::Saved:
+            showUnsavedPlacements();
+            emit savestateWritten();
+            if (outcome.error.isEmpty())
+                m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
+            else
+                m_prompter.warn(this, ApplicationTitle(), outcome.error);
+            return;
+        case SaveOutcome::Result::Failed:
+            m_prompter.warn(this, ApplicationTitle(), outcome.error);
+            return;
+        }
     }
-    QString error;
-    const bool saved = m_session.saveSavestate(&error);
-    showUnsavedPlacements();
-    if (saved) {
-        emit this->saved();
-        m_prompter.inform(this, ApplicationTitle(), QStringLiteral("Savestate written successfully."));
-    } else
-        m_prompter.warn(this, ApplicationTitle(), error);
 }
 
 bool frmLevel::eventFilter(QObject *watched, QEvent *event)
@@ -205,4 +249,21 @@ bool frmLevel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && (watched == m_vertical || watched == m_horizontal))
         m_picNull->setFocus();
     return QWidget::eventFilter(watched, event);
+}
+
+void frmLevel::wheelEvent(QWheelEvent *event)
+{
+    // Taken wherever it is turned: at a bar's end nothing moves, and the
+    // area around the window does not scroll instead.
+    event->accept();
+    QWidget *under = childAt(event->position().toPoint());
+    if (under != m_mapWindow && under != m_cellArea && !m_cellArea->isAncestorOf(under))
+        return;
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        m_horizontalWheel.turn(*m_horizontal, delta.y() + delta.x());
+        return;
+    }
+    m_horizontalWheel.turn(*m_horizontal, delta.x());
+    m_verticalWheel.turn(*m_vertical, delta.y());
 }

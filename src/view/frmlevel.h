@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/levelview.h"
+#include "view/wheelstepper.h"
 
 #include <QWidget>
 
@@ -44,11 +45,17 @@ public:
 
 signals:
     void changeTilesetRequested();
-    // "Save" wrote the layout: it is now the layout as last saved.
-    void saved();
+    // "Save" wrote the savestate.
+    void savestateWritten();
+    // After every placement, undo, redo and save.
+    void unsavedPlacementsChanged(int unsaved);
+    // The tooltip of the cell under the pointer, also when a scroll or a
+    // placement changes it; empty when the pointer leaves the cells.
+    void hoverTextChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Vertical_Change();
@@ -70,4 +77,6 @@ private:
     QPushButton *m_cmdWriteState = nullptr;
     QPushButton *m_cmdTiles = nullptr;
     QWidget *m_picNull = nullptr;
+    WheelStepper m_verticalWheel;
+    WheelStepper m_horizontalWheel;
 };

@@ -26,6 +26,8 @@ void TileView::setPicture(const TilePicture &picture, const QString &description
         tip << QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem);
     setToolTip(tip.join(u'\n'));
     update();
+    if (underMouse())
+        emit hoverTextChanged(toolTip());
 }
 
 void TileView::paintEvent(QPaintEvent *)
@@ -50,6 +52,16 @@ void TileView::paintEvent(QPaintEvent *)
 void TileView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+}
+
+void TileView::enterEvent(QEnterEvent *)
+{
+    emit hoverTextChanged(toolTip());
+}
+
+void TileView::leaveEvent(QEvent *)
+{
+    emit hoverTextChanged(QString());
 }
 
 void TileView::mouseReleaseEvent(QMouseEvent *event)

@@ -24,11 +24,16 @@ signals:
     void released();
     // The left button pressed and let go over the view.
     void clicked();
+    // The tooltip while the pointer is over the view: when it enters, and
+    // again with every picture the view is given meanwhile; empty when it leaves.
+    void hoverTextChanged(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     TilePicture m_picture;

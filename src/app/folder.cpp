@@ -1,0 +1,75 @@
+#include "app/folder.h"
+
+#include "app/errortext.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+Folder::Folder(const QString &path)
+{
+    do
+        m_handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (m_handle < 0 && errno == EINTR);
+    if (m_handle < 0) {
+        m_lastError = errno;
+        m_problem = SystemErrorText(errno);
+    }
+}
+
+Folder::~Folder()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+bool Folder::fail(QString *problem, int error) const
+{
+    m_lastError = error;
+    SetError(problem, SystemErrorText(error));
+    return false;
+}
+
+std::optional<struct stat> Folder::entryStatus(const QByteArray &name, QString *problem) const
+{
+    struct stat status {};
+    if (::fstatat(m_handle, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return status;
+    fail(problem, errno);
+    return std::nullopt;
+}
+
+QByteArray Folder::linkTarget(const QByteArray &name) const
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(m_handle, name.constData(), target.data(), size_t(target.size()));
+    target.truncate(length < 0 ? 0 : qsizetype(length));
+    return target;
+}
+
+bool Folder::mayWrite(const QByteArray &name, QString *problem) const
+{
+    // The rights of the program as it runs, not of whoever started it.
+    return ::faccessat(m_handle, name.constData(), W_OK, AT_EACCESS) == 0 || fail(problem, errno);
+}
+
+bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    return ::renameat(m_handle, from.constData(), m_handle, to.constData()) == 0 || fail(problem, errno);
+}
+
+bool Folder::remove(const QByteArray &name)
+{
+    return ::unlinkat(m_handle, name.constData(), 0) == 0 || fail(nullptr, errno);
+}
+
+bool Folder::flush(QString *problem)
+{
+    int result;
+    do
+        result = ::fsync(m_handle);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || fail(problem, errno);
+}

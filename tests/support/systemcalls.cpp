@@ -1,0 +1,174 @@
+#include "support/systemcalls.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+using namespace SystemCalls;
+
+namespace {
+
+struct Armed
+{
+    bool set = false;
+    Call call = Call::Close;
+    On on = On::Any;
+    int count = 0; // failure: times left, -1 for all; kill: calls left to the one
+    int error = 0;
+    bool after = false;
+};
+
+Armed failure;
+Armed killing;
+
+bool applies(const Armed &armed, Call call, int handle)
+{
+    if (!armed.set || armed.call != call)
+        return false;
+    if (armed.on == On::Any || handle < 0)
+        return true;
+    struct stat status {};
+    if (fstat(handle, &status) != 0)
+        return false;
+    return armed.on == On::Files ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode);
+}
+
+// Whether this call fails; errno is then set.
+bool fails(Call call, int handle = -1)
+{
+    if (!applies(failure, call, handle) || failure.count == 0)
+        return false;
+    if (failure.count > 0)
+        --failure.count;
+    errno = failure.error;
+    return true;
+}
+
+// Whether this is the call to be killed at; before it, the kill comes now.
+bool killsAt(Call call, int handle = -1)
+{
+    if (!applies(killing, call, handle) || --killing.count != 0)
+        return false;
+    if (!killing.after)
+        raise(SIGKILL);
+    return true;
+}
+
+// Runs the system's own call, then the kill that waits for it.
+template<typename Function, typename... Arguments>
+auto systemCall(const char *name, bool killAfter, Arguments... arguments)
+{
+    static_assert(sizeof(Function) == sizeof(void *));
+    const auto function = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    const auto result = function(arguments...);
+    if (killAfter)
+        raise(SIGKILL);
+    return result;
+}
+
+} // namespace
+
+namespace SystemCalls {
+
+Failure::Failure(Call call, int error, On on, int times)
+{
+    failure = {true, call, on, times, error, false};
+}
+
+Failure::~Failure()
+{
+    failure = {};
+}
+
+void KillAt(Call call, int count, bool after, On on)
+{
+    killing = {true, call, on, count, 0, after};
+}
+
+} // namespace SystemCalls
+
+extern "C" {
+
+int openat(int folder, const char *name, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    const bool creates = flags & O_CREAT;
+    if (creates && fails(Call::CreateFile))
+        return -1;
+    const bool after = creates && killsAt(Call::CreateFile);
+    return systemCall<int (*)(int, const char *, int, mode_t)>("openat", after, folder, name, flags, mode);
+}
+
+int posix_fallocate(int handle, off_t offset, off_t length)
+{
+    if (applies(failure, Call::Reserve, handle) && failure.count != 0) {
+        fails(Call::Reserve, handle);
+        return errno;
+    }
+    const bool after = killsAt(Call::Reserve, handle);
+    return systemCall<int (*)(int, off_t, off_t)>("posix_fallocate", after, handle, offset, length);
+}
+
+ssize_t pwrite(int handle, const void *from, size_t length, off_t offset)
+{
+    if (fails(Call::Write, handle))
+        return -1;
+    const bool after = killsAt(Call::Write, handle);
+    return systemCall<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite", after, handle, from, length, offset);
+}
+
+int fsync(int handle)
+{
+    if (fails(Call::Flush, handle))
+        return -1;
+    const bool after = killsAt(Call::Flush, handle);
+    return systemCall<int (*)(int)>("fsync", after, handle);
+}
+
+int fchown(int handle, uid_t owner, gid_t group)
+{
+    if (fails(Call::SetOwner, handle))
+        return -1;
+    const bool after = killsAt(Call::SetOwner, handle);
+    return systemCall<int (*)(int, uid_t, gid_t)>("fchown", after, handle, owner, group);
+}
+
+int fchmod(int handle, mode_t mode)
+{
+    if (fails(Call::SetMode, handle))
+        return -1;
+    const bool after = killsAt(Call::SetMode, handle);
+    return systemCall<int (*)(int, mode_t)>("fchmod", after, handle, mode);
+}
+
+int close(int handle)
+{
+    const bool failing = fails(Call::Close, handle);
+    const int error = errno;
+    const bool after = killsAt(Call::Close, handle);
+    const int result = systemCall<int (*)(int)>("close", after, handle);
+    if (!failing)
+        return result;
+    errno = error;
+    return -1;
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    if (fails(Call::Rename))
+        return -1;
+    const bool after = killsAt(Call::Rename);
+    return systemCall<int (*)(int, const char *, int, const char *)>("renameat", after, fromFolder, from, toFolder, to);
+}
+
+} // extern "C"
