@@ -284,12 +284,13 @@ void FrmMdiTest::menus()
 {
     frmMDI &w = *m_mdi;
     const QList<QAction *> bar = w.menuBar()->actions();
-    QCOMPARE(actionTexts(bar), (QStringList{"File", "Edit", "Help"}));
+    QCOMPARE(actionTexts(bar), (QStringList{"File", "Edit", "View", "Help"}));
     QCOMPARE(actionTexts(bar[0]->menu()->actions()),
              (QStringList{"Open State", "Select Tiles", "Change Tileset", "Save", "Save and Exit", "Exit"}));
     QCOMPARE(bar[1]->menu()->actions(), (QList<QAction *>{w.undoAction(), w.redoAction()}));
-    QCOMPARE(actionTexts(bar[2]->menu()->actions()), (QStringList{"Usage", "About MIRVO"}));
-    QCOMPARE(bar[2]->menu(), w.helpMenu());
+    QCOMPARE(bar[2]->menu()->actions(), (QList<QAction *>{w.overviewAction(), w.tilesAction()}));
+    QCOMPARE(actionTexts(bar[3]->menu()->actions()), (QStringList{"Usage", "About MIRVO"}));
+    QCOMPARE(bar[3]->menu(), w.helpMenu());
 
     using Keys = QList<QKeySequence>;
     // Undo and Redo also have the platform's own keys.
@@ -300,7 +301,8 @@ void FrmMdiTest::menus()
     QCOMPARE(w.undoAction()->shortcuts().first(), QKeySequence("Ctrl+Z"));
     QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
     QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));
-    for (QAction *action : {w.selectTilesAction(), w.changeTilesetAction(), w.saveAndExitAction(), w.aboutAction()})
+    for (QAction *action : {w.selectTilesAction(), w.changeTilesetAction(), w.saveAndExitAction(), w.aboutAction(),
+                            w.overviewAction(), w.tilesAction()})
         QVERIFY(action->shortcuts().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
+#include "overview/frmoverview.h"
 #include "palette/frmlist.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
@@ -18,9 +19,12 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -363,6 +367,37 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     press("ctrl+Tab");
     QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
     QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+
+    // The overview from the View menu, by the mouse; a click on byte (row 8,
+    // column 64) brings the view to (63, 6).
+    click(mdi.menuBar(), mdi.menuBar()->actionGeometry(mdi.viewMenu()->menuAction()).center());
+    QTRY_VERIFY(mdi.viewMenu()->isVisible());
+    click(mdi.viewMenu(), mdi.viewMenu()->actionGeometry(mdi.overviewAction()).center());
+    QTRY_VERIFY(mdi.overviewWindow() && mdi.overviewWindow()->isVisible());
+    QVERIFY(mdi.overviewAction()->isChecked());
+    frmOverview &overview = *mdi.overviewWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    focusSave();
+    click(&overview, QPoint(64 * 8 + 4, 7 * 8 + 4));
+    QTRY_COMPARE(level.Horizontal()->value(), 63);
+    QCOMPARE(level.Vertical()->value(), 6);
+    QTRY_COMPARE(overview.view(), (OverviewGeometry::ViewPosition{63, 6}));
+    // Byte (8, 64) is layout index 8 * 256 + 64.
+    QTRY_VERIFY(mdi.hoverStatus()->text().endsWith(QStringLiteral("row 8, column 64, layout index 2112")));
+    // The click took the focus from "Save" to the overview's scrolling area,
+    // where Space and Return do nothing.
+    auto *overviewArea = qobject_cast<QScrollArea *>(overview.parentWidget()->parentWidget());
+    QVERIFY(overviewArea);
+    pressBothKeys(overviewArea);
+    QCOMPARE(level.Horizontal()->value(), 63);
+    QCOMPARE(level.Vertical()->value(), 6);
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
+    // Ctrl+Tab reaches the overview like the other child windows.
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
 
     const QStringList bothQuestions{"Bah??: Are you sure you want to quit?",
                                     "Bah??: Are you really, really sure you want to quit?"};

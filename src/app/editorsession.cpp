@@ -15,6 +15,7 @@ bool EditorSession::openSavestate(const QString &fileName, QString *error)
     if (!opened)
         return false;
     m_savestate = std::move(*opened);
+    m_savedLayout = m_state->LevelLayout;
     return true;
 }
 
@@ -29,6 +30,7 @@ SaveOutcome EditorSession::saveSavestate(const SavestateEntry &accepted, SaveMet
     if (outcome.written)
         m_savestate = *outcome.written;
     if (outcome.result == SaveOutcome::Result::Saved) {
+        m_savedLayout = m_state->LevelLayout;
         m_undoStack.setClean();
         m_branch = m_undoStack.index();
         m_savedDistance = 0;

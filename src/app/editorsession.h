@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <array>
 #include <memory>
 
 class TileLoader;
@@ -45,6 +46,9 @@ public:
     // "3 placements not saved", "1 placement not saved"; empty when none are.
     QString unsavedPlacementsNote() const;
 
+    // The layout as last opened or saved.
+    const std::array<quint8, EditorState::LayoutSize> &savedLayout() const { return m_savedLayout; }
+
     // The file that the opened name led to; empty until a savestate has
     // been opened.
     const QString &savestateFile() const { return m_savestate.path; }
@@ -54,6 +58,7 @@ private:
     TileLoader &m_loader;
     Palette m_palette;
     SavestateFile m_savestate;
+    std::array<quint8, EditorState::LayoutSize> m_savedLayout{};
 
     QUndoStack m_undoStack;
     // The layout as saved is m_savedDistance undo steps below the stack's

@@ -5,7 +5,11 @@
 #include "app/prompter.h"
 #include "app/usagewindow.h"
 #include "app/version.h"
+#include "overview/frmoverview.h"
+#include "overview/frmtiles.h"
+#include "overview/tilegrid.h"
 #include "palette/frmlist.h"
+#include "tileset/tilenames.h"
 #include "view/frmlevel.h"
 
 #include <QAction>
@@ -16,12 +20,16 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -51,6 +59,64 @@ private:
     std::function<bool(bool)> m_tabRing;
 };
 
+// A child window that the user may close, which only hides it and unchecks
+// the menu entry that shows it.
+class HidingChildWindow : public QMdiSubWindow
+{
+public:
+    HidingChildWindow(QWidget *content, QAction *shows, const QIcon &icon, std::function<bool(bool)> tabRing)
+        : QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowCloseButtonHint)
+        , m_shows(shows)
+        , m_tabRing(std::move(tabRing))
+    {
+        setWidget(content);
+        setWindowTitle(content->windowTitle());
+        setWindowIcon(icon);
+        setSystemMenu(nullptr);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        m_shows->setChecked(false);
+    }
+    bool focusNextPrevChild(bool next) override { return m_tabRing(next); }
+
+private:
+    QAction *m_shows;
+    std::function<bool(bool)> m_tabRing;
+};
+
+// Scrolls its content when the window is made smaller than the content,
+// and is never made larger.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    explicit FittingScrollArea(QWidget *content)
+    {
+        setWidget(content);
+        setWindowTitle(content->windowTitle());
+        setWidgetResizable(false);
+        setMaximumSize(sizeHint());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget()->size() + QSize(frame, frame);
+    }
+};
+
+QAction *viewEntry(QMenu *menu, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setEnabled(false);
+    return action;
+}
+
 QPushButton *toolbarButton(const QString &caption, const char *name, int left, QWidget *strip)
 {
     auto *button = new QPushButton(caption, strip);
@@ -72,6 +138,7 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
     , m_prompter(prompter)
+    , m_thumbnails({OverviewGeometry::TileSide, TileGrid::TileSide})
 {
     setObjectName(QStringLiteral("frmMDI"));
     QIcon icon;
@@ -154,6 +221,12 @@ void frmMDI::buildMenus()
     }
     m_redo->setShortcuts(redoKeys);
     edit->addActions({m_undo, m_redo});
+
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    m_overviewAction = viewEntry(m_viewMenu, QStringLiteral("&Overview"));
+    m_tilesAction = viewEntry(m_viewMenu, QStringLiteral("&Tiles"));
+    connect(m_overviewAction, &QAction::toggled, this, &frmMDI::showOverview);
+    connect(m_tilesAction, &QAction::toggled, this, &frmMDI::showTiles);
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     m_usage = menuCommand(m_helpMenu, QStringLiteral("&Usage"), QKeySequence::keyBindings(QKeySequence::HelpContents));
@@ -288,7 +361,18 @@ void frmMDI::Command1_Click()
 
 void frmMDI::Command2_Click()
 {
+    chooseTileset();
+}
+
+void frmMDI::chooseTileset()
+{
+    const int shownBefore = m_choicesShown;
     ChooseTileset(*this, m_session.state(), CommonDialogT);
+    if (m_choicesShown == shownBefore)
+        return;
+    // The level view's folder, by the rule that each of its redraws applies.
+    const EditorState &state = m_session.state();
+    m_thumbnails.setTileset(DeriveTileFolder(state.TilesetFile).value_or(QString()), state.TilePrefix);
 }
 
 void frmMDI::Command3_Click()
@@ -347,8 +431,7 @@ EditingWindows frmMDI::showChildWindows()
         m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList, tabRing));
         m_frmLevel = new frmLevel(m_session, m_prompter);
         m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel, tabRing));
-        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this,
-                [this] { ChooseTileset(*this, m_session.state(), CommonDialogT); });
+        connect(m_frmLevel, &frmLevel::changeTilesetRequested, this, &frmMDI::chooseTileset);
         FollowButton(m_changeTileset, m_frmLevel->cmdTiles());
         FollowButton(m_save, m_frmLevel->cmdWriteState());
         connect(m_frmLevel, &frmLevel::unsavedPlacementsChanged, this, &frmMDI::showUnsavedPlacements);
@@ -356,6 +439,9 @@ EditingWindows frmMDI::showChildWindows()
         connect(m_frmList, &frmList::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmList, &frmList::currentTileShown, m_currentTileStatus, &QLabel::setText);
     }
+    ++m_choicesShown;
+    m_overviewAction->setEnabled(true);
+    m_tilesAction->setEnabled(true);
     m_listFrame->show();
     m_levelFrame->show();
     // The level window passes the focus on to its hidden focus sink: a key
@@ -375,4 +461,45 @@ void frmMDI::placeChildWindows()
 {
     m_listFrame->move(4, 4);
     m_levelFrame->move(m_listFrame->frameGeometry().width() + 8, 4);
+}
+
+void frmMDI::showOverview(bool shown)
+{
+    if (!m_frmOverview) {
+        m_frmOverview = new frmOverview(m_session, m_thumbnails);
+        m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
+            new FittingScrollArea(m_frmOverview), m_overviewAction, windowIcon(),
+            [this](bool next) { return moveFocusAlongRing(next); }));
+        connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
+        connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmLevel, &frmLevel::savestateWritten, m_frmOverview, &frmOverview::refresh);
+        const auto follow = [this] {
+            m_frmOverview->showView(m_frmLevel->Horizontal()->value(), m_frmLevel->Vertical()->value());
+        };
+        connect(m_frmLevel->Vertical(), &QScrollBar::valueChanged, m_frmOverview, follow);
+        connect(m_frmLevel->Horizontal(), &QScrollBar::valueChanged, m_frmOverview, follow);
+        follow();
+        // Below the palette and the level window, as wide as the area allows.
+        m_overviewFrame->adjustSize();
+        const int top = 4 + std::max(m_levelFrame->frameGeometry().height(), m_listFrame->frameGeometry().height()) + 4;
+        m_overviewFrame->setGeometry(4, top, std::min(m_overviewFrame->width(), m_mdiArea->viewport()->width() - 8),
+                                     m_overviewFrame->height());
+    }
+    m_overviewFrame->setVisible(shown);
+}
+
+void frmMDI::showTiles(bool shown)
+{
+    if (!m_frmTiles) {
+        m_frmTiles = new frmTiles(m_session, m_thumbnails);
+        m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
+            m_frmTiles, m_tilesAction, windowIcon(), [this](bool next) { return moveFocusAlongRing(next); }));
+        m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
+        connect(m_frmTiles, &frmTiles::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
+        // To the right of the level window at its usual place.
+        m_tilesFrame->move(m_listFrame->frameGeometry().width() + 8 + m_levelFrame->frameGeometry().width() + 4, 4);
+    }
+    m_tilesFrame->setVisible(shown);
 }

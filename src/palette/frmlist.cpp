@@ -3,6 +3,7 @@
 #include "view/tileview.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -60,6 +61,7 @@ void frmList::FillPalette(int firstTile)
     m_palette.FillPalette(firstTile);
     for (int i = 0; i < Palette::EntryCount; ++i)
         m_imgList[i]->setPicture(m_palette.entry(i), m_palette.entryDescription(i));
+    markCurrentEntry();
 }
 
 int frmList::firstTile() const
@@ -87,7 +89,26 @@ void frmList::showCurrentTile()
 {
     m_imgSample->setPicture(m_palette.current(), m_palette.currentDescription());
     m_picture1->setPicture(m_palette.current());
+    markCurrentEntry();
     emit currentTileShown(m_palette.currentDescription());
+}
+
+void frmList::chooseTile(quint8 tile)
+{
+    m_vScroll->setValue(std::min(int(tile), Palette::MaxFirstTile));
+    imgList_Click(tile - m_vScroll->value());
+}
+
+void frmList::markCurrentEntry()
+{
+    const int current = m_palette.current().isEmpty() ? -1 : m_palette.currentEntry();
+    for (int i = 0; i < Palette::EntryCount; ++i) {
+        TileView *entry = m_imgList[i];
+        QPalette colours = palette();
+        if (i == current)
+            colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
+        entry->setPalette(colours);
+    }
 }
 
 bool frmList::eventFilter(QObject *watched, QEvent *event)

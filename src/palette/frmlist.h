@@ -26,6 +26,9 @@ public:
     void pickFirstEntry();
     // The sample, then the holder, take the current tile's picture.
     void showCurrentTile();
+    // Makes tile current as a user would: the scroll bar goes as near to it
+    // as it can, then the entry that shows it is clicked.
+    void chooseTile(quint8 tile);
 
     QScrollBar *vScroll() const { return m_vScroll; }
     TileView *imgList(int index) const { return m_imgList[index]; }
@@ -47,6 +50,8 @@ protected:
 private:
     void vScroll_Change();
     void imgList_Click(int index);
+    // The entry that shows the current tile, when one does, has its border coloured.
+    void markCurrentEntry();
 
     Palette &m_palette;
     QScrollBar *m_vScroll = nullptr;

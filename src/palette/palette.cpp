@@ -27,3 +27,9 @@ void Palette::pick(int index)
     m_state.CurrentTile = static_cast<quint8>(m_firstTile + index);
     m_current = m_entries[index];
 }
+
+int Palette::currentEntry() const
+{
+    const int entry = m_state.CurrentTile - m_firstTile;
+    return entry >= 0 && entry < EntryCount ? entry : -1;
+}

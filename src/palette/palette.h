@@ -26,6 +26,8 @@ public:
 
     const TilePicture &entry(int index) const { return m_entries[index]; }
     const TilePicture &current() const { return m_current; }
+    // The entry that shows CurrentTile's number, or -1 when none does.
+    int currentEntry() const;
     // "Tile 2A (t2A.gif)" for an entry, "Current tile: 2A" for the current one.
     QString entryDescription(int index) const;
     QString currentDescription() const;

@@ -3,12 +3,7 @@
 #include "app/regularfile.h"
 #include "tileset/tiledecoder.h"
 
-#include <optional>
-
-namespace {
-
-// The whole of fileName, or nothing with the reason in error.
-std::optional<QByteArray> readRegularFile(const QString &fileName, QString *error)
+std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error)
 {
     RegularFile file(fileName, RegularFile::Access::Read);
     if (!file.isOpen()) {
@@ -29,12 +24,10 @@ std::optional<QByteArray> readRegularFile(const QString &fileName, QString *erro
     return bytes;
 }
 
-} // namespace
-
 TilePicture GifTileLoader::load(const QString &fileName, quint8 tile)
 {
     QString problem;
-    const std::optional<QByteArray> bytes = readRegularFile(fileName, &problem);
+    const std::optional<QByteArray> bytes = ReadTileFile(fileName, &problem);
     if (!bytes)
         return TilePicture::unreadable(tile, fileName, problem);
     QImage image = DecodeTileGif(*bytes, &problem);

@@ -2,7 +2,10 @@
 
 #include "tileset/tilepicture.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <optional>
 
 // Turns a tile picture file into a picture. Every call reads the file: there
 // is deliberately no cache by tile number.
@@ -23,3 +26,7 @@ public:
 
     TilePicture load(const QString &fileName, quint8 tile) override;
 };
+
+// The whole of a tile picture file as GifTileLoader reads it, or nothing with
+// the reason in error, in words that follow "Could not read <file>: ".
+std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error);

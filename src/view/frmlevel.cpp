@@ -162,8 +162,13 @@ void frmLevel::enableScrolling()
 
 void frmLevel::scrollToOrigin()
 {
-    m_vertical->setValue(0);
-    m_horizontal->setValue(0);
+    scrollTo(0, 0);
+}
+
+void frmLevel::scrollTo(int h, int v)
+{
+    m_vertical->setValue(v);
+    m_horizontal->setValue(h);
 }
 
 void frmLevel::Vertical_Change()

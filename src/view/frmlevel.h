@@ -30,6 +30,8 @@ public:
     // Sets the vertical scroll bar to 0, then the horizontal one; each that
     // moves redraws the view before this returns.
     void scrollToOrigin();
+    // The same for view position (h, v).
+    void scrollTo(int h, int v);
 
     QWidget *mapWindow() const { return m_mapWindow; }
     // The part of mapWindow that the cells show through, under the scroll bars.

@@ -82,12 +82,16 @@ void LevelView::SetLayoutTile(int index, quint8 tile)
 
 QString LevelView::cellDescription(int n) const
 {
-    const int index = ViewGeometry::LayoutIndex(m_state, n, m_state.LastHorz, m_state.LastVert);
+    return LayoutByteDescription(m_state, ViewGeometry::LayoutIndex(m_state, n, m_state.LastHorz, m_state.LastVert));
+}
+
+QString LayoutByteDescription(const EditorState &state, int index)
+{
     if (!ViewGeometry::InsideLayout(index))
         return QStringLiteral("Outside the layout");
     return QStringLiteral("%1, row %2, column %3, layout index %4")
-        .arg(TileDescription(m_state.TilePrefix, m_state.LevelLayout[index]))
-        .arg(index / m_state.RowStride)
-        .arg(index % m_state.RowStride)
+        .arg(TileDescription(state.TilePrefix, state.LevelLayout[index]))
+        .arg(index / state.RowStride)
+        .arg(index % state.RowStride)
         .arg(index);
 }

@@ -57,3 +57,7 @@ private:
     std::array<TilePicture, ViewGeometry::CellCount> m_cells;
     std::function<void(int)> m_cellChanged;
 };
+
+// What the layout byte at index holds and where it lies: "Tile 2A (t2A.gif),
+// row 3, column 12, layout index 780", or "Outside the layout".
+QString LayoutByteDescription(const EditorState &state, int index);

@@ -1,6 +1,6 @@
 #include "view/tileview.h"
 
-#include "tileset/tilenames.h"
+#include "tileset/tileplaceholder.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -42,25 +42,11 @@ void TileView::paintEvent(QPaintEvent *)
         painter.drawImage(area, m_picture.image);
         break;
     case TilePicture::Kind::Unreadable:
-        paintUnreadable(painter, area);
+        PaintUnreadableTile(painter, area, m_picture.tile);
         break;
     }
     // The frame with the same painter: a second one per cell is a cost every redraw pays.
     drawFrame(&painter);
-}
-
-void TileView::paintUnreadable(QPainter &painter, const QRect &area) const
-{
-    painter.fillRect(area, QColor(48, 16, 16));
-    painter.setPen(QPen(QColor(200, 60, 60), 2));
-    painter.drawLine(area.topLeft(), area.bottomRight());
-    painter.drawLine(area.topRight(), area.bottomLeft());
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(qMax(8, area.height() / 4));
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(area, Qt::AlignCenter, TileHex(m_picture.tile));
 }
 
 void TileView::mousePressEvent(QMouseEvent *event)

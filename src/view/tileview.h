@@ -36,7 +36,5 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void paintUnreadable(QPainter &painter, const QRect &area) const;
-
     TilePicture m_picture;
 };

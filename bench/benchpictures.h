@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+
+// The tile pictures the benchmarks read: BenchTileSide pixels square of pixel-art-like
+// patterns that differ from tile to tile.
+constexpr int BenchTileSide = 128;
+
+QImage BenchTilePicture(quint8 tile);

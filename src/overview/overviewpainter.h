@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/editorstate.h"
+#include "overview/overviewgeometry.h"
+
+#include <QRect>
+
+#include <array>
+
+class QPainter;
+class TileThumbnails;
+
+// What the overview shows: each reachable byte of the layout as its tile's
+// picture, the bytes that differ from the layout as last opened or saved
+// outlined, and the 4 by 3 bytes that the level view shows framed.
+struct OverviewScene
+{
+    const std::array<quint8, EditorState::LayoutSize> &layout;
+    const std::array<quint8, EditorState::LayoutSize> &saved;
+    const TileThumbnails &thumbnails;
+    OverviewGeometry::ViewPosition view;
+};
+
+// Paints the part of the overview inside area, in the overview's pixels.
+void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene);
+
+// Paints tile's picture at side into target: the picture once it has
+// arrived, the placeholder when it could not be read, and until then a
+// plain square with the tile's number where there is room for it.
+void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails &thumbnails, quint8 tile, int side);
+

@@ -1,0 +1,24 @@
+#include "overview/tilegrid.h"
+
+namespace TileGrid {
+
+QRect TileRect(quint8 tile)
+{
+    return {1 + tile % Columns * Pitch, 1 + tile / Columns * Pitch, TileSide, TileSide};
+}
+
+std::optional<quint8> TileAt(QPoint pixel)
+{
+    if (pixel.x() < 1 || pixel.y() < 1)
+        return std::nullopt;
+    const int column = (pixel.x() - 1) / Pitch;
+    const int row = (pixel.y() - 1) / Pitch;
+    if (column >= Columns || row >= Columns)
+        return std::nullopt;
+    const auto tile = quint8(row * Columns + column);
+    if (!TileRect(tile).contains(pixel))
+        return std::nullopt;
+    return tile;
+}
+
+} // namespace TileGrid

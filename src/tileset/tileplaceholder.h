@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QRect>
+#include <QtGlobal>
+
+class QPainter;
+
+// The mark of a tile whose picture could not be read: a crossed-out square
+// with the tile's number, at any size.
+void PaintUnreadableTile(QPainter &painter, const QRect &area, quint8 tile);

@@ -1,0 +1,447 @@
+#include "app/editorsession.h"
+#include "app/frmmdi.h"
+#include "overview/frmoverview.h"
+#include "overview/frmtiles.h"
+#include "palette/frmlist.h"
+#include "support/countingloader.h"
+#include "support/expected.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "view/frmlevel.h"
+#include "view/tileview.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Expected::layoutIndex;
+
+// The overview and the tile chooser inside the main window, with the level
+// view's and the palette's reads counted.
+class FrmOverviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void viewEntriesWaitForTheFirstChoice();
+    void hiddenWindowsReadNothing();
+    void clicksMoveTheView_data();
+    void clicksMoveTheView();
+    void dragGoesThereOnRelease();
+    void frameFollowsTheScrollBars();
+    void changedBytesAreMarked();
+    void hoverNamesTheByte();
+    void chooserClickOnTileFF();
+    void chooserFramesTheCurrentTile();
+    void newTilesetWhileDecoding();
+    void closeButtonHides();
+
+private:
+    void chooseTileset(const QString &description);
+    void showOverview();
+    QStringList names(const QList<int> &cells, int h, int v) const;
+    QColor overviewPixel(int x, int y);
+    void clickByte(int row, int column);
+
+    QTemporaryDir m_dir;
+    QString m_a, m_b;
+    std::unique_ptr<EditorSession> m_session;
+    EditorState *m_state = nullptr;
+    CountingLoader m_loader;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<frmMDI> m_mdi;
+};
+
+void FrmOverviewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_a = m_dir.filePath("a");
+    m_b = m_dir.filePath("b");
+    Fixtures::writeTileset(m_a, "a", 0);
+    Fixtures::writeTileset(m_b, "b", 1);
+    Fixtures::writeDescription(m_a, "a.sts", "a\n");
+    Fixtures::writeDescription(m_b, "b.sts", "b\n");
+    Fixtures::writeDescription(m_b, "empty.sts", "");
+    Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
+}
+
+void FrmOverviewTest::init()
+{
+    m_loader = CountingLoader();
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_state = &m_session->state();
+    ViewGeometry::SetLayoutConstants(*m_state);
+    m_prompter = ScriptedPrompter();
+    m_mdi = std::make_unique<frmMDI>(*m_session, m_prompter);
+    m_mdi->resize(1280, 900);
+    m_mdi->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
+    m_prompter.files = {m_dir.filePath("level.gs0")};
+    m_mdi->Command1()->click();
+    QVERIFY(m_mdi->Command2()->isEnabled());
+}
+
+void FrmOverviewTest::cleanup()
+{
+    m_mdi.reset();
+}
+
+void FrmOverviewTest::chooseTileset(const QString &description)
+{
+    m_prompter.files = {description};
+    if (m_mdi->levelWindow())
+        m_mdi->levelWindow()->cmdTiles()->click();
+    else
+        m_mdi->Command2()->click();
+}
+
+void FrmOverviewTest::showOverview()
+{
+    m_mdi->overviewAction()->trigger();
+    QVERIFY(m_mdi->overviewWindow() && m_mdi->overviewWindow()->isVisible());
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QCoreApplication::processEvents();
+}
+
+// The pictures that loading these cells at view position (h, v) reads, in order.
+QStringList FrmOverviewTest::names(const QList<int> &cells, int h, int v) const
+{
+    QStringList list;
+    for (int cell : cells)
+        list << m_a + '/' + Expected::pictureName("a", m_state->LevelLayout[layoutIndex(cell, h, v)]);
+    return list;
+}
+
+QColor FrmOverviewTest::overviewPixel(int x, int y)
+{
+    return m_mdi->overviewWindow()->grab().toImage().pixelColor(x, y);
+}
+
+// Byte (row, column) lies at pixels column * 8 .. + 7 by (row - 1) * 8 .. + 7.
+void FrmOverviewTest::clickByte(int row, int column)
+{
+    QTest::mouseClick(m_mdi->overviewWindow(), Qt::LeftButton, {}, QPoint(column * 8 + 4, (row - 1) * 8 + 4));
+}
+
+void FrmOverviewTest::viewEntriesWaitForTheFirstChoice()
+{
+    QAction *overview = m_mdi->overviewAction();
+    QAction *tiles = m_mdi->tilesAction();
+    QCOMPARE(overview->text(), QStringLiteral("&Overview"));
+    QCOMPARE(tiles->text(), QStringLiteral("&Tiles"));
+    QVERIFY(overview->isCheckable() && tiles->isCheckable());
+    QVERIFY(!overview->isEnabled() && !tiles->isEnabled());
+
+    chooseTileset(QString()); // cancelled
+    QVERIFY(!overview->isEnabled() && !tiles->isEnabled());
+    chooseTileset(m_b + "/empty.sts"); // fails at the read
+    QVERIFY(!overview->isEnabled() && !tiles->isEnabled());
+    QVERIFY(!m_mdi->levelWindow());
+
+    chooseTileset(m_a + "/a.sts");
+    QVERIFY(overview->isEnabled() && tiles->isEnabled());
+    QVERIFY(!overview->isChecked() && !tiles->isChecked());
+    QVERIFY(!m_mdi->overviewWindow() && !m_mdi->tilesWindow());
+}
+
+void FrmOverviewTest::hiddenWindowsReadNothing()
+{
+    QStringList palette;
+    for (int tile = 0; tile < 5; ++tile)
+        palette << m_a + '/' + Expected::pictureName("a", quint8(tile));
+    const QList<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    chooseTileset(m_a + "/a.sts");
+    QCOMPARE(m_loader.names, palette + names(all, 0, 0) + names(all, 62, 0) + names(all, 0, 0));
+
+    m_loader.reset();
+    frmLevel &level = *m_mdi->levelWindow();
+    level.Horizontal()->setValue(1);
+    level.Vertical()->setValue(1);
+    level.Horizontal()->setValue(0);
+    m_mdi->paletteWindow()->vScroll()->setValue(1);
+    QStringList paletteStep;
+    for (int tile = 1; tile < 6; ++tile)
+        paletteStep << m_a + '/' + Expected::pictureName("a", quint8(tile));
+    QCOMPARE(m_loader.names, names({3, 7, 11}, 1, 0) + names({8, 9, 10, 11}, 1, 1) + names({0, 4, 8}, 0, 1)
+                                 + paletteStep);
+    QVERIFY(!m_mdi->overviewWindow() && !m_mdi->tilesWindow());
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(m_mdi->thumbnails().thumbnail(quint8(tile)).status, TileThumbnails::Status::NotRead);
+}
+
+void FrmOverviewTest::clicksMoveTheView_data()
+{
+    QTest::addColumn<QPoint>("start");  // the view position before, (h, v)
+    QTest::addColumn<int>("row");       // the byte clicked
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QPoint>("end");    // the view position after
+    QTest::addColumn<QList<QPoint>>("updates"); // the positions the level view loaded for, in order
+    QTest::addColumn<QList<QList<int>>>("cells"); // and the cells it loaded there
+
+    const QList<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    // Byte (row, column) goes to h = column - 1, v = row - 2, in range.
+    QTest::newRow("one step right") << QPoint(0, 0) << 2 << 2 << QPoint(1, 0) << QList<QPoint>{{1, 0}}
+                                    << QList<QList<int>>{{3, 7, 11}};
+    QTest::newRow("one step down") << QPoint(1, 0) << 3 << 2 << QPoint(1, 1) << QList<QPoint>{{1, 1}}
+                                   << QList<QList<int>>{{8, 9, 10, 11}};
+    QTest::newRow("along one bar") << QPoint(1, 1) << 3 << 50 << QPoint(49, 1) << QList<QPoint>{{49, 1}}
+                                   << QList<QList<int>>{all};
+    QTest::newRow("along both") << QPoint(1, 1) << 12 << 100 << QPoint(99, 10)
+                                << QList<QPoint>{{1, 10}, {99, 10}} << QList<QList<int>>{all, all};
+    QTest::newRow("diagonal step") << QPoint(99, 10) << 13 << 101 << QPoint(100, 11)
+                                   << QList<QPoint>{{99, 11}, {100, 11}} << QList<QList<int>>{{8, 9, 10, 11}, {3, 7, 11}};
+    QTest::newRow("no move") << QPoint(99, 10) << 12 << 100 << QPoint(99, 10) << QList<QPoint>{}
+                             << QList<QList<int>>{};
+    QTest::newRow("clamped to the bottom right") << QPoint(124, 12) << 16 << 127 << QPoint(124, 13)
+                                                 << QList<QPoint>{{124, 13}} << QList<QList<int>>{{8}};
+}
+
+void FrmOverviewTest::clicksMoveTheView()
+{
+    QFETCH(QPoint, start);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QPoint, end);
+    QFETCH(QList<QPoint>, updates);
+    QFETCH(QList<QList<int>>, cells);
+
+    chooseTileset(m_a + "/a.sts");
+    frmLevel &level = *m_mdi->levelWindow();
+    level.scrollTo(start.x(), start.y());
+    showOverview();
+    m_loader.reset();
+
+    clickByte(row, column);
+    QCOMPARE(level.Horizontal()->value(), end.x());
+    QCOMPARE(level.Vertical()->value(), end.y());
+    QCOMPARE(m_mdi->overviewWindow()->view(), (OverviewGeometry::ViewPosition{end.x(), end.y()}));
+    QStringList expected;
+    for (qsizetype i = 0; i < updates.size(); ++i) {
+        // At v = 13 and h > 0 cell 8 lies past index 4096: the update ends there, loading nothing.
+        if (updates[i].y() == 13 && updates[i].x() > 0)
+            continue;
+        expected += names(cells[i], updates[i].x(), updates[i].y());
+    }
+    QCOMPARE(m_loader.names, expected);
+}
+
+void FrmOverviewTest::dragGoesThereOnRelease()
+{
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmOverview &overview = *m_mdi->overviewWindow();
+    frmLevel &level = *m_mdi->levelWindow();
+    m_loader.reset();
+    QSignalSpy requested(&overview, &frmOverview::viewRequested);
+
+    QTest::mousePress(&overview, Qt::LeftButton, {}, QPoint(4, 4));
+    for (int x = 8; x <= 404; x += 44)
+        QTest::mouseMove(&overview, QPoint(x, 4 + x / 8));
+    // While dragging the frame moves, the view does not. Byte (row 7, column 50):
+    // frame at (49, 5), pixels 392.. by 40..
+    QCOMPARE(level.Horizontal()->value(), 0);
+    QCOMPARE(m_loader.count(), 0);
+    QCOMPARE(overviewPixel(392, 40), QColor(255, 255, 0));
+    QTest::mouseRelease(&overview, Qt::LeftButton, {}, QPoint(404, 54));
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(level.Vertical()->value(), 5);
+    QCOMPARE(level.Horizontal()->value(), 49);
+    QCOMPARE(m_loader.count(), 24);
+}
+
+void FrmOverviewTest::frameFollowsTheScrollBars()
+{
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmLevel &level = *m_mdi->levelWindow();
+    const QColor yellow(255, 255, 0);
+    QCOMPARE(overviewPixel(0, 0), yellow);
+    level.Horizontal()->setValue(10);
+    QCOMPARE(m_mdi->overviewWindow()->view(), (OverviewGeometry::ViewPosition{10, 0}));
+    QCOMPARE(overviewPixel(80, 0), yellow);
+    QVERIFY(overviewPixel(0, 0) != yellow);
+    level.Vertical()->setValue(13);
+    QCOMPARE(overviewPixel(80, 104), yellow);
+    QVERIFY(overviewPixel(80, 0) != yellow);
+}
+
+void FrmOverviewTest::changedBytesAreMarked()
+{
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmLevel &level = *m_mdi->levelWindow();
+    frmList &palette = *m_mdi->paletteWindow();
+    level.scrollTo(10, 2);
+    // Cell 5 at (10, 2) is byte (4, 11), index 1035: pixels 88..95 by 24..31.
+    const quint8 before = m_state->LevelLayout[1035];
+    palette.chooseTile(quint8(before + 1));
+    const QColor magenta(255, 0, 255);
+    QVERIFY(overviewPixel(88, 24) != magenta);
+
+    QTest::mouseClick(level.mapTile(5), Qt::LeftButton);
+    QCOMPARE(m_state->LevelLayout[1035], quint8(before + 1));
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QCOMPARE(overviewPixel(88, 24), magenta);
+    QCOMPARE(overviewPixel(91, 28), Fixtures::tileColour(quint8(before + 1)));
+
+    m_session->undoStack().undo();
+    QVERIFY(overviewPixel(88, 24) != magenta);
+    QCOMPARE(overviewPixel(91, 28), Fixtures::tileColour(before));
+    m_session->undoStack().redo();
+    QCOMPARE(overviewPixel(88, 24), magenta);
+
+    level.cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information).last(),
+             QStringLiteral("Savestate written successfully."));
+    QCOMPARE(overviewPixel(91, 28), Fixtures::tileColour(quint8(before + 1)));
+    QVERIFY(overviewPixel(88, 24) != magenta);
+    // Undone after the save, the byte differs from the saved layout again.
+    m_session->undoStack().undo();
+    QCOMPARE(overviewPixel(88, 24), magenta);
+}
+
+void FrmOverviewTest::hoverNamesTheByte()
+{
+    m_state->LevelLayout[780] = 0x2A;
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmOverview &overview = *m_mdi->overviewWindow();
+    QSignalSpy hovered(&overview, &frmOverview::hoverTextChanged);
+    // Row 3, column 12.
+    QTest::mouseMove(&overview, QPoint(100, 20));
+    QTRY_COMPARE(hovered.count(), 1);
+    const QString text = QStringLiteral("Tile 2A (a2A.gif), row 3, column 12, layout index 780");
+    QCOMPARE(hovered.last().first().toString(), text);
+    QCOMPARE(overview.toolTip(), text);
+    QTest::mouseMove(&overview, QPoint(20, 125)); // row 16, column 2
+    QTRY_COMPARE(hovered.count(), 2);
+    QCOMPARE(hovered.last().first().toString(), QStringLiteral("Outside the layout"));
+}
+
+void FrmOverviewTest::chooserClickOnTileFF()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QVERIFY(tiles.isVisible());
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    frmList &palette = *m_mdi->paletteWindow();
+    m_loader.reset();
+
+    // Tile FF: row 15, column 15 of the grid, pixels 436..463.
+    QTest::mouseClick(&tiles, Qt::LeftButton, {}, QPoint(450, 450));
+    QCOMPARE(palette.vScroll()->value(), 251);
+    QStringList refill;
+    for (int tile = 251; tile < 256; ++tile)
+        refill << m_a + '/' + Expected::pictureName("a", quint8(tile));
+    QCOMPARE(m_loader.names, refill);
+    QCOMPARE(m_state->CurrentTile, quint8(0xFF));
+    QCOMPARE(palette.imgList(4)->picture().tile, quint8(0xFF));
+    QCOMPARE(palette.imgSample()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(palette.Picture1()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(palette.imgSample()->picture().image.pixelColor(0, 0), Fixtures::tileColour(0xFF));
+    // The fifth entry's border is coloured, the others' are not.
+    const QColor marked = palette.palette().color(QPalette::Highlight);
+    QCOMPARE(palette.imgList(4)->grab().toImage().pixelColor(0, 0), marked);
+    QVERIFY(palette.imgList(3)->grab().toImage().pixelColor(0, 0) != marked);
+    QCOMPARE(tiles.framedTile(), std::optional<quint8>(0xFF));
+
+    // A tile in the middle: the bar goes to it and entry 0 is current.
+    QTest::mouseClick(&tiles, Qt::LeftButton, {}, QPoint(1 + 2 * 29 + 10, 1 + 1 * 29 + 10)); // tile 12
+    QCOMPARE(palette.vScroll()->value(), 0x12);
+    QCOMPARE(m_state->CurrentTile, quint8(0x12));
+    QCOMPARE(palette.imgSample()->picture().tile, quint8(0x12));
+    QCOMPARE(palette.imgList(0)->grab().toImage().pixelColor(0, 0), marked);
+    QVERIFY(palette.imgList(4)->grab().toImage().pixelColor(0, 0) != marked);
+}
+
+void FrmOverviewTest::chooserFramesTheCurrentTile()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QCOMPARE(tiles.framedTile(), std::optional<quint8>(0));
+    QTest::mouseClick(m_mdi->paletteWindow()->imgList(3), Qt::LeftButton);
+    QCOMPARE(tiles.framedTile(), std::optional<quint8>(3));
+    const QImage image = tiles.grab().toImage();
+    const QColor frame = tiles.palette().color(QPalette::Highlight);
+    // Tile 3's picture lies at pixels 88..115 by 1..28; the frame takes the
+    // line around it and the picture's outermost pixels.
+    QCOMPARE(image.pixelColor(87, 10), frame);
+    QCOMPARE(image.pixelColor(88, 10), frame);
+    QCOMPARE(image.pixelColor(89, 10), Fixtures::tileColour(3));
+    QCOMPARE(image.pixelColor(100, 15), Fixtures::tileColour(3));
+    QCOMPARE(image.pixelColor(10, 15), Fixtures::tileColour(0));
+    QCOMPARE(image.pixelColor(0, 15), QColor(Qt::black));
+}
+
+void FrmOverviewTest::newTilesetWhileDecoding()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    m_mdi->overviewAction()->trigger();
+    QVERIFY(m_mdi->thumbnails().decoding() > 0);
+    m_loader.reset();
+    chooseTileset(m_b + "/b.sts");
+    // The level view and the palette read what they always read.
+    QCOMPARE(m_loader.count(), 5 + 12);
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QTest::qWait(20);
+    const QImage tiles = m_mdi->tilesWindow()->grab().toImage();
+    for (int tile = 0; tile < 256; ++tile) {
+        const QPoint centre = QPoint(1 + tile % 16 * 29 + 14, 1 + tile / 16 * 29 + 14);
+        QCOMPARE(tiles.pixelColor(centre), Fixtures::tileColour(quint8(tile), 1));
+    }
+    const QImage overview = m_mdi->overviewWindow()->grab().toImage();
+    for (int index : {256 + 40, 3 * 256 + 100, 4096}) {
+        const int row = index / 256, column = index % 256;
+        QCOMPARE(overview.pixelColor(column * 8 + 4, (row - 1) * 8 + 4),
+                 Fixtures::tileColour(m_state->LevelLayout[index], 1));
+    }
+}
+
+void FrmOverviewTest::closeButtonHides()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->overviewAction()->trigger();
+    m_mdi->tilesAction()->trigger();
+    QVERIFY(m_mdi->overviewAction()->isChecked() && m_mdi->overviewFrame()->isVisible());
+    QCOMPARE(m_mdi->overviewFrame()->windowTitle(), QStringLiteral(" Overview"));
+    QCOMPARE(m_mdi->tilesFrame()->windowTitle(), QStringLiteral(" Tiles"));
+    QVERIFY(m_mdi->overviewFrame()->windowFlags() & Qt::WindowCloseButtonHint);
+
+    QVERIFY(m_mdi->overviewFrame()->close() == false);
+    QVERIFY(!m_mdi->overviewFrame()->isVisible());
+    QVERIFY(!m_mdi->overviewAction()->isChecked());
+    m_mdi->tilesFrame()->close();
+    QVERIFY(!m_mdi->tilesFrame()->isVisible());
+    QVERIFY(!m_mdi->tilesAction()->isChecked());
+    // Shown again where they were, none overlapping the palette or the level window.
+    m_mdi->overviewAction()->trigger();
+    m_mdi->tilesAction()->trigger();
+    QVERIFY(m_mdi->overviewFrame()->isVisible() && m_mdi->tilesFrame()->isVisible());
+    const QList<QMdiSubWindow *> frames{m_mdi->paletteFrame(), m_mdi->levelFrame(), m_mdi->overviewFrame(),
+                                        m_mdi->tilesFrame()};
+    for (QMdiSubWindow *a : frames) {
+        for (QMdiSubWindow *b : frames) {
+            if (a != b)
+                QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(a->windowTitle() + b->windowTitle()));
+        }
+    }
+    QVERIFY(m_mdi->tilesFrame()->geometry().right() < 1280);
+    QVERIFY(m_mdi->overviewFrame()->geometry().right() < 1280);
+}
+
+QTEST_MAIN(FrmOverviewTest)
+#include "tst_frmoverview.moc"

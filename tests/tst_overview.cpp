@@ -1,0 +1,287 @@
+#include "overview/overviewgeometry.h"
+#include "overview/overviewpainter.h"
+#include "overview/tilegrid.h"
+#include "overview/tilethumbnails.h"
+#include "support/fixtures.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using OverviewGeometry::Byte;
+using OverviewGeometry::ViewPosition;
+using Layout = std::array<quint8, EditorState::LayoutSize>;
+
+Q_DECLARE_METATYPE(Byte)
+Q_DECLARE_METATYPE(ViewPosition)
+
+// The overview's geometry, the scaled pictures of a tileset and the
+// overview's picture, without any window.
+class OverviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void clickGoesTo_data();
+    void clickGoesTo();
+    void bytesUnderPixels_data();
+    void bytesUnderPixels();
+    void tilesOfTheChooser_data();
+    void tilesOfTheChooser();
+
+    void picturesOfAKnownLayout();
+    void viewFrameAtTwoPositions();
+    void changedBytesAreOutlined();
+    void picturesBeforeTheyArrive();
+    void anotherTilesetDropsWhatIsStillDecoding();
+
+private:
+    // The pictures of prefix's tileset in folder, the given tiles decoded.
+    std::unique_ptr<TileThumbnails> decoded(const QString &folder, const QString &prefix,
+                                            const QList<int> &tiles);
+    QImage paint(const Layout &layout, const Layout &saved, const TileThumbnails &thumbnails, ViewPosition view);
+
+    QTemporaryDir m_dir;
+    QString m_a;
+    QString m_b;
+};
+
+void OverviewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_a = m_dir.filePath("a/");
+    m_b = m_dir.filePath("b/");
+    Fixtures::writeTileset(m_a, "a", 0, [](int tile) { return tile != 0x99; });
+    // Pictures of the size tilesets have.
+    QString error;
+    QVERIFY2(Fixtures::writeTilePictures(m_b, "b",
+                                         [](quint8 tile) {
+                                             QImage image(128, 128, QImage::Format_RGB32);
+                                             image.fill(Fixtures::tileColour(tile, 1));
+                                             return image;
+                                         },
+                                         &error),
+             qPrintable(error));
+}
+
+void OverviewTest::clickGoesTo_data()
+{
+    QTest::addColumn<Byte>("byte");
+    QTest::addColumn<ViewPosition>("view");
+    // h = column - 1 and v = row - 2, each kept inside its bar's range 0..124, 0..13.
+    QTest::newRow("top left corner") << Byte{1, 0} << ViewPosition{0, 0};
+    QTest::newRow("top right corner") << Byte{1, 127} << ViewPosition{124, 0};
+    QTest::newRow("bottom left corner") << Byte{16, 0} << ViewPosition{0, 13};
+    QTest::newRow("bottom right corner") << Byte{16, 127} << ViewPosition{124, 13};
+    QTest::newRow("middle") << Byte{8, 64} << ViewPosition{63, 6};
+    QTest::newRow("second column, middle row") << Byte{2, 1} << ViewPosition{0, 0};
+    QTest::newRow("last unclamped") << Byte{15, 125} << ViewPosition{124, 13};
+    QTest::newRow("horizontal clamp only") << Byte{7, 126} << ViewPosition{124, 5};
+    QTest::newRow("vertical clamp only") << Byte{16, 40} << ViewPosition{39, 13};
+}
+
+void OverviewTest::clickGoesTo()
+{
+    QFETCH(Byte, byte);
+    QFETCH(ViewPosition, view);
+    QCOMPARE(OverviewGeometry::ViewFor(byte), view);
+}
+
+void OverviewTest::bytesUnderPixels_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<Byte>("byte");
+    QTest::addColumn<int>("index");
+    // 8 pixels a byte; the picture's top row is layout row 1.
+    QTest::newRow("first pixel") << QPoint(0, 0) << true << Byte{1, 0} << 256;
+    QTest::newRow("row 3, column 12") << QPoint(100, 20) << true << Byte{3, 12} << 780;
+    QTest::newRow("last pixel") << QPoint(1023, 127) << true << Byte{16, 127} << 4223;
+    QTest::newRow("right of the picture") << QPoint(1024, 0) << false << Byte{} << 0;
+    QTest::newRow("below the picture") << QPoint(0, 128) << false << Byte{} << 0;
+    QTest::newRow("left of the picture") << QPoint(-1, 5) << false << Byte{} << 0;
+}
+
+void OverviewTest::bytesUnderPixels()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(bool, inside);
+    QFETCH(Byte, byte);
+    QFETCH(int, index);
+    const std::optional<Byte> found = OverviewGeometry::ByteAt(pixel);
+    QCOMPARE(found.has_value(), inside);
+    if (!inside)
+        return;
+    QCOMPARE(*found, byte);
+    QCOMPARE(OverviewGeometry::LayoutIndex(byte), index);
+    QVERIFY(OverviewGeometry::ByteRect(byte).contains(pixel));
+    QCOMPARE(OverviewGeometry::InsideLayout(byte), index <= 4096);
+}
+
+void OverviewTest::tilesOfTheChooser_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<int>("tile"); // -1: none
+    // 28-pixel pictures on a 29-pixel pitch, a line before each.
+    QTest::newRow("tile 0") << QPoint(1, 1) << 0;
+    QTest::newRow("tile 0, last pixel") << QPoint(28, 28) << 0;
+    QTest::newRow("line between 0 and 1") << QPoint(29, 10) << -1;
+    QTest::newRow("tile 1") << QPoint(30, 10) << 1;
+    QTest::newRow("tile 11") << QPoint(30, 30) << 0x11;
+    QTest::newRow("tile FF") << QPoint(450, 450) << 0xFF;
+    QTest::newRow("outer line") << QPoint(0, 0) << -1;
+    QTest::newRow("past the grid") << QPoint(465, 10) << -1;
+}
+
+void OverviewTest::tilesOfTheChooser()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(int, tile);
+    const std::optional<quint8> found = TileGrid::TileAt(pixel);
+    QCOMPARE(found ? int(*found) : -1, tile);
+}
+
+std::unique_ptr<TileThumbnails> OverviewTest::decoded(const QString &folder, const QString &prefix,
+                                                      const QList<int> &tiles)
+{
+    auto thumbnails = std::make_unique<TileThumbnails>(std::vector<int>{8, 28});
+    thumbnails->setTileset(folder, prefix);
+    for (int tile : tiles)
+        thumbnails->request(quint8(tile));
+    [&] { QTRY_COMPARE(thumbnails->decoding(), 0); }();
+    return thumbnails;
+}
+
+QImage OverviewTest::paint(const Layout &layout, const Layout &saved, const TileThumbnails &thumbnails,
+                           ViewPosition view)
+{
+    QImage image(1024, 128, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintOverview(painter, image.rect(), {layout, saved, thumbnails, view});
+    return image;
+}
+
+void OverviewTest::picturesOfAKnownLayout()
+{
+    Layout layout{};
+    layout[780] = 0x2A;  // row 3, column 12
+    layout[383] = 0x10;  // row 1, column 127
+    layout[4096] = 0x77; // row 16, column 0, the layout's last byte
+    layout[517] = 0x99;  // row 2, column 5: a tile without a picture
+    const auto thumbnails = decoded(m_a, "a", {0, 0x2A, 0x10, 0x77, 0x99});
+    QCOMPARE(thumbnails->thumbnail(0x99).status, TileThumbnails::Status::Unreadable);
+    const QImage image = paint(layout, layout, *thumbnails, {60, 0});
+
+    const auto centre = [&](int row, int column) { return QColor(image.pixel(column * 8 + 4, (row - 1) * 8 + 4)); };
+    QCOMPARE(centre(3, 12), Fixtures::tileColour(0x2A));
+    QCOMPARE(centre(1, 127), Fixtures::tileColour(0x10));
+    QCOMPARE(centre(16, 0), Fixtures::tileColour(0x77));
+    QCOMPARE(centre(2, 0), Fixtures::tileColour(0));
+    QCOMPARE(centre(2, 5), QColor(48, 16, 16));
+    // Row 16 past column 0 lies outside the layout.
+    for (int column : {1, 2, 64, 127})
+        QCOMPARE(centre(16, column), QColor(48, 48, 48));
+    // The whole byte is its picture: no mark, no frame.
+    QCOMPARE(QColor(image.pixel(12 * 8, 2 * 8)), Fixtures::tileColour(0x2A));
+    QCOMPARE(QColor(image.pixel(12 * 8 + 7, 2 * 8 + 7)), Fixtures::tileColour(0x2A));
+}
+
+void OverviewTest::viewFrameAtTwoPositions()
+{
+    Layout layout{};
+    const auto thumbnails = decoded(m_a, "a", {0});
+    const QColor yellow(255, 255, 0);
+    const QColor tile0 = Fixtures::tileColour(0);
+
+    // (0, 0): columns 0..3, rows 1..3, that is pixels 0..31 by 0..23, a frame 2 pixels wide.
+    QImage image = paint(layout, layout, *thumbnails, {0, 0});
+    QCOMPARE(QColor(image.pixel(0, 0)), yellow);
+    QCOMPARE(QColor(image.pixel(31, 23)), yellow);
+    QCOMPARE(QColor(image.pixel(1, 12)), yellow);
+    QCOMPARE(QColor(image.pixel(30, 12)), yellow);
+    QCOMPARE(QColor(image.pixel(2, 2)), tile0);
+    QCOMPARE(QColor(image.pixel(29, 21)), tile0);
+    QCOMPARE(QColor(image.pixel(32, 0)), tile0);
+    QCOMPARE(QColor(image.pixel(0, 24)), tile0);
+
+    // (124, 13): columns 124..127, rows 14..16: pixels 992..1023 by 104..127.
+    image = paint(layout, layout, *thumbnails, {124, 13});
+    QCOMPARE(QColor(image.pixel(0, 0)), tile0);
+    QCOMPARE(QColor(image.pixel(992, 104)), yellow);
+    QCOMPARE(QColor(image.pixel(1023, 127)), yellow);
+    QCOMPARE(QColor(image.pixel(991, 104)), tile0);
+    QCOMPARE(QColor(image.pixel(1000, 103)), tile0);
+    QCOMPARE(QColor(image.pixel(1000, 115)), tile0);
+    QCOMPARE(QColor(image.pixel(1000, 124)), QColor(48, 48, 48)); // row 16 inside the frame: outside
+}
+
+void OverviewTest::changedBytesAreOutlined()
+{
+    Layout saved{};
+    Layout layout{};
+    layout[780] = 0x2A;
+    const auto thumbnails = decoded(m_a, "a", {0, 0x2A});
+    const QImage image = paint(layout, saved, *thumbnails, {100, 10});
+    const QColor magenta(255, 0, 255);
+    // A one-pixel outline inside byte (3, 12), pixels 96..103 by 16..23.
+    QCOMPARE(QColor(image.pixel(96, 16)), magenta);
+    QCOMPARE(QColor(image.pixel(103, 23)), magenta);
+    QCOMPARE(QColor(image.pixel(96, 20)), magenta);
+    QCOMPARE(QColor(image.pixel(97, 17)), Fixtures::tileColour(0x2A));
+    // Its neighbour is as saved.
+    QCOMPARE(QColor(image.pixel(104, 16)), Fixtures::tileColour(0));
+    QCOMPARE(QColor(image.pixel(95, 16)), Fixtures::tileColour(0));
+}
+
+void OverviewTest::picturesBeforeTheyArrive()
+{
+    TileThumbnails thumbnails({8, 28});
+    Layout layout{};
+    // No tileset yet: a request reads nothing.
+    thumbnails.request(0);
+    QCOMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::NotRead);
+    thumbnails.setTileset(m_a, "a");
+    thumbnails.request(0);
+    QCOMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Decoding);
+    QCOMPARE(thumbnails.thumbnail(0).fileName, m_a + "a0.gif");
+    // Until the decoded picture is delivered, a plain square.
+    const QImage image = paint(layout, layout, thumbnails, {100, 10});
+    QCOMPARE(QColor(image.pixel(4, 4)), QColor(112, 112, 112));
+    QTRY_COMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Ready);
+    QCOMPARE(thumbnails.image(0, 8).size(), QSize(8, 8));
+    QCOMPARE(thumbnails.image(0, 28).size(), QSize(28, 28));
+    QCOMPARE(QColor(thumbnails.image(0, 28).pixel(27, 27)), Fixtures::tileColour(0));
+}
+
+void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
+{
+    TileThumbnails thumbnails({8, 28});
+    QList<quint8> arrived;
+    connect(&thumbnails, &TileThumbnails::pictureArrived, this, [&](quint8 tile) { arrived.append(tile); });
+    thumbnails.setTileset(m_b, "b");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QCOMPARE(thumbnails.decoding(), 256); // nothing is delivered before the event loop runs
+
+    thumbnails.setTileset(m_a, "a");
+    QCOMPARE(thumbnails.decoding(), 0);
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::NotRead);
+    for (int tile : {1, 2})
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    QTest::qWait(50);
+    std::sort(arrived.begin(), arrived.end());
+    QCOMPARE(arrived, (QList<quint8>{1, 2}));
+    QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
+    QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+QTEST_MAIN(OverviewTest)
+#include "tst_overview.moc"
