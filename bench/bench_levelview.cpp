@@ -8,8 +8,14 @@
 #include "heapcounter.h"
 
 #include "app/editorsession.h"
+#include "app/frmmdi.h"
+#include "palette/frmlist.h"
+#include "palette/palette.h"
+#include "gifwriter.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/gifflavours.h"
 #include "support/scriptedprompter.h"
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
@@ -23,10 +29,13 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +47,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -56,7 +66,7 @@ constexpr qint16 StepV = 5;
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
 // dots, so the GIF decoder meets real runs and breaks, not one flat area.
-QImage tilePicture(quint8 tile)
+QImage tilePicture(quint8 tile, int side = TileSize)
 {
     const int hue = tile * 359 / 255;
     const QRgb base = QColor::fromHsv(hue, 150 + tile % 80, 200).rgb();
@@ -66,10 +76,10 @@ QImage tilePicture(quint8 tile)
     const QRgb outline = qRgb(16, 16, 24);
     const QRgb shine = qRgb(255, 255, 255);
 
-    QImage image(TileSize, TileSize, QImage::Format_RGB32);
-    for (int y = 0; y < TileSize; ++y) {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < TileSize; ++x) {
+        for (int x = 0; x < side; ++x) {
             quint32 hash = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(tile + 1) * 83492791u;
             hash ^= hash >> 13;
             hash *= 0x5bd1e995u;
@@ -167,7 +177,7 @@ bool Fixture::setUp(QString *error)
         return false;
     }
     m_folder = m_dir.path() + u'/';
-    if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), tilePicture, error))
+    if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), [](quint8 tile) { return tilePicture(tile); }, error))
         return false;
 
     m_session = std::make_unique<EditorSession>(m_loader);
@@ -404,6 +414,300 @@ void floorVertical(benchmark::State &run, Decoder decode)
           {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)});
 }
 
+
+// The bounds on what one picture costs: hostile files of 16 MiB and the
+// largest pictures allowed, loaded as the editor loads a cell's picture, a
+// tileset choice among 256 hostile pictures, and the peak memory of twelve
+// of the largest pictures in view.
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 LargestFile = GifTileLoader::MaxFileSize;
+
+// 128 x 128, 256 colours, as giflib writes it.
+GifFlavours::Flavour cellFlavour(int side = TileSize)
+{
+    GifFlavours::Flavour flavour;
+    flavour.screen = {side, side};
+    flavour.frame = {0, 0, side, side};
+    flavour.colourBits = 8;
+    return flavour;
+}
+
+// A 128-pixel picture behind five-byte comment records up to 16 MiB.
+QByteArray manyRecords()
+{
+    const GifFlavours::Flavour flavour = cellFlavour();
+    QByteArray bytes = GifFlavours::write(flavour);
+    const qint64 records = (LargestFile - bytes.size()) / 5;
+    bytes.insert(GifFlavours::firstDescriptorAt(flavour), QByteArray("\x21\xFE\x01x\x00", 5).repeated(records));
+    return bytes;
+}
+
+// A 128-pixel picture behind one comment of 255-byte blocks up to 16 MiB.
+QByteArray manyBlocks()
+{
+    const GifFlavours::Flavour flavour = cellFlavour();
+    QByteArray bytes = GifFlavours::write(flavour);
+    const qint64 blocks = (LargestFile - bytes.size() - 3) / 256;
+    QByteArray block(256, 'x');
+    block[0] = char(255);
+    bytes.insert(GifFlavours::firstDescriptorAt(flavour),
+                 QByteArray("\x21\xFE", 2) + block.repeated(blocks) + QByteArray(1, '\0'));
+    return bytes;
+}
+
+// A 1024 x 1024 frame of four colours whose image data is nothing but clear
+// codes, three bits each, up to 16 MiB.
+QByteArray manyClearCodes()
+{
+    QByteArray bytes("GIF89a", 6);
+    const auto word = [&](int value) { bytes.append(char(value & 0xFF)).append(char(value >> 8)); };
+    word(MaxTileSide);
+    word(MaxTileSide);
+    bytes.append(char(0x81)).append(2, '\0');
+    bytes.append(QByteArray("\0\0\0\x40\x40\x40\x80\x80\x80\xFF\xFF\xFF", 12));
+    bytes.append(',');
+    word(0);
+    word(0);
+    word(MaxTileSide);
+    word(MaxTileSide);
+    bytes.append('\0').append(char(2));
+    // Eight clear codes (4, 0b100) in three bytes.
+    const QByteArray clears("\x24\x49\x92", 3);
+    QByteArray block(1, char(255));
+    block += clears.repeated(85);
+    const qint64 blocks = (LargestFile - bytes.size() - 2) / 256;
+    return bytes + block.repeated(blocks) + QByteArray("\0;", 2);
+}
+
+// The slowest picture to decode that is allowed: 1024 x 1024 pixels of 256
+// colours, as an encoder that compresses nothing writes them, with a clear
+// code before every 128 pixels: MaxClearCodes in all, nine bits each.
+QByteArray clearCodesAtTheLimit()
+{
+    GifFlavours::Flavour flavour = cellFlavour(MaxTileSide);
+    flavour.frame = {0, 0, 1, 1};
+    QByteArray bytes = GifFlavours::write(flavour);
+    bytes.truncate(GifFlavours::firstDescriptorAt(flavour));
+    bytes.append(QByteArray("\x2C\0\0\0\0\0\x04\0\x04\0\x08", 11));
+    QByteArray packed;
+    quint32 pending = 0;
+    int bits = 0;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            packed.append(char(pending & 0xFF));
+    };
+    for (int segment = 0; segment < MaxClearCodes; ++segment) {
+        put(256);
+        for (int pixel = 0; pixel < MaxTileSide * MaxTileSide / MaxClearCodes; ++pixel)
+            put((segment * 7 + pixel * 13) % 256);
+    }
+    put(257);
+    if (bits > 0)
+        packed.append(char(pending & 0xFF));
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        bytes.append(char(block.size())).append(block);
+    }
+    return bytes + QByteArray("\0;", 2);
+}
+
+// The largest picture allowed, 1024 x 1024 in 256 colours of the bench's
+// pattern.
+QByteArray largestPicture(const QString &folder)
+{
+    const QString name = folder + QStringLiteral("/largest.gif");
+    QString problem;
+    if (!WriteGif(name, tilePicture(0x5C, MaxTileSide), &problem))
+        return {};
+    return Fixtures::readFile(name);
+}
+
+struct HostileFile
+{
+    const char *name;
+    QString fileName;
+};
+
+// The files of the bounds, and two tileset folders of 256 pictures each (hard
+// links to one file, which costs a read what 256 files in the cache would):
+// one of the 16 MiB records file, one of the largest picture.
+class BoundsFixture
+{
+public:
+    bool setUp(QString *error);
+
+    std::vector<HostileFile> files;
+    QString recordsSet, largestSet, normalSet, savestate;
+
+private:
+    QString tileset(const QString &name, const QString &target);
+    QTemporaryDir m_dir;
+};
+
+BoundsFixture *g_bounds = nullptr;
+
+QString BoundsFixture::tileset(const QString &name, const QString &target)
+{
+    const QString folder = m_dir.filePath(name);
+    QDir().mkpath(folder);
+    for (int tile = 0; tile < 256; ++tile)
+        ::link(QFile::encodeName(target).constData(),
+               QFile::encodeName(QDir(folder).filePath(Expected::pictureName(QStringLiteral("t"), quint8(tile))))
+                   .constData());
+    return Fixtures::writeDescription(folder, QStringLiteral("set.sts"), "t\n");
+}
+
+bool BoundsFixture::setUp(QString *error)
+{
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
+        return false;
+    }
+    const QByteArray largest = largestPicture(m_dir.path());
+    if (largest.isEmpty()) {
+        *error = QStringLiteral("the largest picture could not be written");
+        return false;
+    }
+    QByteArray padded = largest;
+    padded.append(QByteArray(LargestFile - largest.size(), '\0'));
+    const std::pair<const char *, QByteArray> contents[] = {
+        {"records", manyRecords()},  {"blocks", manyBlocks()},          {"clearcodes", manyClearCodes()},
+        {"largest", largest},        {"largest16MiB", padded},      {"clearcodesAtTheLimit", clearCodesAtTheLimit()},
+    };
+    for (const auto &[name, bytes] : contents) {
+        if (bytes.size() > LargestFile) {
+            *error = QStringLiteral("%1 is larger than 16 MiB").arg(QLatin1String(name));
+            return false;
+        }
+        const QString fileName = m_dir.filePath(QLatin1String(name) + QStringLiteral(".gif"));
+        Fixtures::writeFile(fileName, bytes);
+        files.push_back({name, fileName});
+    }
+    QString normal = m_dir.filePath(QStringLiteral("normal.gif"));
+    Fixtures::writeFile(normal, GifFlavours::write(cellFlavour()));
+    recordsSet = tileset(QStringLiteral("records"), files[0].fileName);
+    largestSet = tileset(QStringLiteral("largest"), files[3].fileName);
+    normalSet = tileset(QStringLiteral("normal"), normal);
+    savestate = m_dir.filePath(QStringLiteral("level.gs0"));
+    Fixtures::writeFile(savestate, Fixtures::savestateBytes());
+    return true;
+}
+
+// One hostile or largest picture loaded, read and decoded or refused.
+void PictureBound(benchmark::State &run, std::size_t file)
+{
+    GifTileLoader loader;
+    const QString &name = g_bounds->files[file].fileName;
+    for (auto _ : run) {
+        TilePicture picture = loader.load(name, 0x5C);
+        benchmark::DoNotOptimize(picture.image.constBits());
+    }
+    run.SetLabel(loader.load(name, 0x5C).problem.toStdString());
+}
+
+// The whole program's main window with a savestate open, to choose tilesets in.
+class Program
+{
+public:
+    Program() : m_session(m_loader), m_window(m_session, m_prompter)
+    {
+        m_window.show();
+        m_prompter.files = {g_bounds->savestate};
+        m_window.Command1()->click();
+    }
+
+    void nextPalettePage() { m_window.findChild<frmList *>()->FillPalette(Palette::EntryCount); }
+
+    // "Select Tiles" the first time, "Change Tileset" after.
+    void choose(const QString &description)
+    {
+        m_prompter.files = {description};
+        if (m_window.Command2()->isEnabled())
+            m_window.Command2()->click();
+        else
+            m_window.findChild<QPushButton *>(QStringLiteral("cmdTiles"))->click();
+    }
+
+private:
+    GifTileLoader m_loader;
+    EditorSession m_session;
+    ScriptedPrompter m_prompter;
+    frmMDI m_window;
+};
+
+// The choice of a tileset whose 256 pictures are each 16 MiB of records: the
+// palette and three full redraws of the level view.
+void TilesetChoice(benchmark::State &run)
+{
+    for (auto _ : run) {
+        run.PauseTiming();
+        auto program = std::make_unique<Program>();
+        run.ResumeTiming();
+        program->choose(g_bounds->recordsSet);
+        run.PauseTiming();
+        QCoreApplication::processEvents();
+        program.reset();
+        run.ResumeTiming();
+    }
+}
+
+// The kernel's peak resident size of this process, in bytes.
+double peakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// What a program of its own reaches at its peak when it opens the savestate,
+// chooses the tileset and moves the palette on by one page: this benchmark
+// program run with --peak-memory, so that no other benchmark's memory counts.
+double peakOfAChoice(const QString &description)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak-memory"), g_bounds->savestate, description});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return 0;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The peak memory of a program with twelve of the largest pictures in view
+// and a palette of them, over that of one with 128-pixel pictures.
+void PeakMemory(benchmark::State &run)
+{
+    double normal = 0;
+    double largest = 0;
+    for (auto _ : run) {
+        normal = peakOfAChoice(g_bounds->normalSet);
+        largest = peakOfAChoice(g_bounds->largestSet);
+    }
+    if (normal <= 0 || largest <= 0)
+        run.SkipWithError("the program choosing a tileset failed");
+    run.counters["normal_MB"] = normal / 1e6;
+    run.counters["largest_MB"] = largest / 1e6;
+    run.counters["extra_MB"] = (largest - normal) / 1e6;
+}
+
+// The program that peakOfAChoice measures.
+int choiceForPeakMemory(const QString &savestate, const QString &description)
+{
+    BoundsFixture files;
+    files.savestate = savestate;
+    g_bounds = &files;
+    Program program;
+    program.choose(description);
+    program.nextPalettePage();
+    QCoreApplication::processEvents();
+    std::printf("%.0f\n", peakResident());
+    return 0;
+}
+
 void registerBenchmarks()
 {
     const auto add = [](const char *name, auto function) {
@@ -418,6 +722,11 @@ void registerBenchmarks()
     add("QtFloorFull", [](benchmark::State &run) { floorFull(run, decodeWithQtReader); });
     add("QtFloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithQtReader); });
     add("QtFloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithQtReader); });
+    for (std::size_t file = 0; file < g_bounds->files.size(); ++file)
+        add((std::string("Picture/") + g_bounds->files[file].name).c_str(),
+            [file](benchmark::State &run) { PictureBound(run, file); });
+    benchmark::RegisterBenchmark("TilesetChoice", TilesetChoice)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1);
 }
 
 // Hands everything to the reporter chosen by --benchmark_format and, at the
@@ -450,6 +759,9 @@ public:
             const auto allocations = run.counters.find("allocations");
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
+                const auto extra = run.counters.find("extra_MB");
+                if (extra != run.counters.end())
+                    m_extraMegabytes[name].push_back(extra->second.value);
                 if (allocations != run.counters.end())
                     m_allocations[name] = allocations->second.value;
             } else if (run.aggregate_name == "median") {
@@ -502,10 +814,40 @@ public:
                 << (row.qtTarget > 0 ? target(row.qtTarget) : std::string("-")) << std::setw(8)
                 << fixed(allocations(row.measured), 1) << "  " << (met ? "met" : "MISSED") << '\n';
         }
+        reportBounds(out);
         out.flush();
     }
 
 private:
+    // What one picture, a tileset choice of hostile pictures and the largest
+    // pictures in view cost, against their limits.
+    void reportBounds(std::ostream &out) const
+    {
+        out << "\nBounds on what pictures cost (medians):\n";
+        const auto line = [&](const std::string &what, double value, double limit, const std::string &unit) {
+            out << std::left << std::setw(28) << what << std::right;
+            if (value <= 0) {
+                out << "  not run\n";
+                return;
+            }
+            out << std::setw(12) << (fixed(value, 2) + " " + unit) << std::setw(14)
+                << ("<= " + fixed(limit, 0) + " " + unit) << "  " << (value <= limit ? "met" : "MISSED") << '\n';
+        };
+        for (const auto &[name, seconds] : m_seconds)
+            if (name.rfind("Picture/", 0) == 0)
+                line(name, median(name) * 1e3, 20, "ms");
+        line("TilesetChoice", median("TilesetChoice") * 1e3, 1000, "ms");
+        const auto extra = m_extraMegabytes.find("PeakMemory");
+        line("PeakMemory, extra", extra == m_extraMegabytes.end() ? 0 : medianOf(extra->second), 40, "MB");
+    }
+
+    static double medianOf(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
     double median(const std::string &name) const
     {
         const auto found = m_seconds.find(name);
@@ -513,10 +855,7 @@ private:
             const auto aggregate = m_medianAggregate.find(name);
             return aggregate == m_medianAggregate.end() ? 0 : aggregate->second;
         }
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        const std::size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+        return medianOf(found->second);
     }
 
     double allocations(const std::string &name) const
@@ -539,6 +878,7 @@ private:
     std::map<std::string, std::vector<double>> m_seconds;
     std::map<std::string, double> m_medianAggregate;
     std::map<std::string, double> m_allocations;
+    std::map<std::string, std::vector<double>> m_extraMegabytes;
 };
 
 // The reporter --benchmark_format asks for; the flag is read before
@@ -566,6 +906,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--peak-memory")
+        return choiceForPeakMemory(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     std::unique_ptr<RatioReporter> reporter = makeReporter(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -579,6 +921,12 @@ int main(int argc, char **argv)
         return 1;
     }
     g_fixture = &fixture;
+    BoundsFixture bounds;
+    if (!bounds.setUp(&error)) {
+        std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    g_bounds = &bounds;
 
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks(reporter.get());

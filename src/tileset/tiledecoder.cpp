@@ -41,6 +41,11 @@ QImage failTooLarge(QString *error, int width, int height)
                            .arg(height));
 }
 
+QImage failDamaged(QString *error)
+{
+    return fail(error, QStringLiteral("it is damaged"));
+}
+
 QImage failNoMemory(QString *error)
 {
     return fail(error, QStringLiteral("there is not enough memory to decode it"));
@@ -85,7 +90,7 @@ QImage failGif(QString *error, int code, const Input &input)
         return failCutShort(error);
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
         return failNoMemory(error);
-    return fail(error, QStringLiteral("it is damaged"));
+    return failDamaged(error);
 }
 
 QImage failGif(QString *error, const GifFileType *gif)
@@ -159,6 +164,59 @@ bool forEachRow(int height, bool interlaced, Visit visit)
     return true;
 }
 
+// Whether the image data starting at position, for a frame of the given
+// number of pixels, holds more than MaxClearCodes clear codes before the
+// frame can be full. Follows giflib's code widths; every other code gives at
+// least one pixel, so no code past the pixels'th is ever decoded.
+bool tooManyClearCodes(const QByteArray &bytes, qsizetype position, int codeSize, qint64 pixels)
+{
+    constexpr int LargestCode = 4095;
+    constexpr int WidestCode = 12;
+    const int clear = 1 << codeSize;
+    const int end = clear + 1;
+    int running = end + 1;
+    int width = codeSize + 1;
+    int limit = 1 << width;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    int clears = 0;
+    qint64 codes = 0;
+    qsizetype blockEnd = position;
+    while (codes < pixels) {
+        while (pendingBits < width) {
+            if (position == blockEnd) {
+                if (position >= bytes.size() || bytes[position] == 0)
+                    return false;
+                blockEnd = position + 1 + quint8(bytes[position]);
+                ++position;
+            }
+            if (position >= bytes.size())
+                return false;
+            pending |= quint32(quint8(bytes[position++])) << pendingBits;
+            pendingBits += 8;
+        }
+        const int code = int(pending & ((1u << width) - 1));
+        pending >>= width;
+        pendingBits -= width;
+        if (running < LargestCode + 2 && ++running > limit && width < WidestCode) {
+            limit <<= 1;
+            ++width;
+        }
+        if (code == end)
+            return false;
+        if (code == clear) {
+            if (++clears > MaxClearCodes)
+                return true;
+            running = end + 1;
+            width = codeSize + 1;
+            limit = 1 << width;
+        } else {
+            ++codes;
+        }
+    }
+    return false;
+}
+
 // The frame whose descriptor giflib has just read, height as the file
 // declares it.
 QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transparent, QString *error)
@@ -203,6 +261,16 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
     return image;
 }
 
+// The picture as the editor keeps it: a side longer than a cell scaled down
+// to the cell's, as painting it into the cell would.
+QImage keptSize(QImage image)
+{
+    const QSize kept = image.size().boundedTo({MaxKeptSide, MaxKeptSide});
+    if (image.size() == kept)
+        return image;
+    return image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 } // namespace
 
 QImage DecodeTileGif(const QByteArray &bytes, QString *error)
@@ -223,6 +291,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
         return failGif(error, code, input);
 
     int transparent = -1;
+    // Records and blocks of a few bytes each could otherwise fill 16 MiB.
+    int blocks = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
@@ -231,6 +301,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
             return fail(error, QStringLiteral("it holds no picture"));
 
         if (type == EXTENSION_RECORD_TYPE) {
+            if (++blocks > MaxBlocksBeforeFrame)
+                return failDamaged(error);
             int function = 0;
             GifByteType *block = nullptr;
             if (DGifGetExtension(gif.get(), &function, &block) != GIF_OK)
@@ -242,6 +314,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
                 transparent = control.TransparentColor;
             }
             while (block) {
+                if (++blocks > MaxBlocksBeforeFrame)
+                    return failDamaged(error);
                 if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
                     return failGif(error, gif.get());
             }
@@ -260,6 +334,10 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
         input.height = height;
         if (DGifGetImageDesc(gif.get()) != GIF_OK)
             return failGif(error, gif.get());
-        return decodeFrame(gif.get(), height, screenFlags, transparent, error);
+        // giflib has read the code size; the image data's blocks follow.
+        const int codeSize = quint8(bytes[input.position - 1]);
+        if (tooManyClearCodes(bytes, input.position, codeSize, qint64(width) * height))
+            return failDamaged(error);
+        return keptSize(decodeFrame(gif.get(), height, screenFlags, transparent, error));
     }
 }
