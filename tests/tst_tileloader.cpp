@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,12 +53,20 @@ Flavour plain(QSize size = {16, 16})
 }
 
 // The picture as the editor keeps it: Qt's reader's, a side longer than a
-// cell scaled down to the cell's the way the cells paint (nearest neighbour).
+// cell painted into the cell's size the way the cells paint (nearest
+// neighbour).
 QImage keptFromQtReader(const QByteArray &bytes)
 {
     const QImage image = qtReader(bytes);
     const QSize kept = image.size().boundedTo({128, 128});
-    return image.size() == kept ? image : image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (image.size() == kept)
+        return image;
+    QImage painted(kept, image.format());
+    QPainter painter(&painted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(painted.rect(), image);
+    return painted;
 }
 
 // The flavour's file without any colour table: the global one taken out, the
@@ -576,9 +585,19 @@ void TileLoaderTest::pictureBounds_data()
     sized("300 x 200", {300, 200}, {128, 128});
     sized("200 x 50", {200, 50}, {128, 50});
     sized("50 x 129", {50, 129}, {50, 128});
+    sized("1000 x 777", {1000, 777}, {128, 128});
+    sized("129 x 255", {129, 255}, {128, 128});
     sized("128 x 128, unchanged", {128, 128}, {128, 128});
     sized("100 x 128, unchanged", {100, 128}, {100, 128});
     sized("1 x 1, unchanged", {1, 1}, {1, 1});
+
+    Flavour offset = plain({700, 300});
+    offset.frame = {101, 33, 411, 207};
+    offset.transparent = 4;
+    offset.interlaced = true;
+    const QByteArray offsetBytes = flavourBytes(offset);
+    QTest::newRow("700 x 300, transparent, interlaced, offset frame")
+        << offsetBytes << QString() << QSize(128, 128) << offsetBytes;
 
     Flavour tooWide = plain({1024, 16});
     QByteArray wide = flavourBytes(tooWide);

@@ -4,6 +4,8 @@
 
 #include <gif_lib.h>
 
+#include <QPainter>
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -217,8 +219,29 @@ bool tooManyClearCodes(const QByteArray &bytes, qsizetype position, int codeSize
     return false;
 }
 
+// Which of from pixels each of to pixels shows, to being at most from, when a
+// line of them is painted into a shorter one with the filtering the cells
+// paint with: asked of Qt's painting itself, on a line of numbered pixels.
+std::array<int, MaxKeptSide> paintedPositions(int from, int to, Qt::Orientation orientation)
+{
+    std::array<int, MaxKeptSide> positions{};
+    const bool across = orientation == Qt::Horizontal;
+    QImage numbered(across ? from : 1, across ? 1 : from, QImage::Format_RGB32);
+    for (int i = 0; i < from; ++i)
+        numbered.setPixel(across ? i : 0, across ? 0 : i, 0xFF000000u | quint32(i));
+    QImage painted(across ? to : 1, across ? 1 : to, QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(painted.rect(), numbered);
+    painter.end();
+    for (int i = 0; i < to; ++i)
+        positions[std::size_t(i)] = int(painted.pixel(across ? i : 0, across ? 0 : i) & 0xFFFFFF);
+    return positions;
+}
+
 // The frame whose descriptor giflib has just read, height as the file
-// declares it.
+// declares it, decoded straight into the picture as it is kept: only the
+// rows and columns that the kept picture shows are looked up and stored.
 QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transparent, QString *error)
 {
     const int screenWidth = gif->SWidth;
@@ -228,8 +251,8 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
     const int top = frame.Top;
     const int width = frame.Width;
 
-    QImage image(screenWidth, screenHeight,
-                 transparent >= 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QSize kept = QSize(screenWidth, screenHeight).boundedTo({MaxKeptSide, MaxKeptSide});
+    QImage image(kept, transparent >= 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return failNoMemory(error);
     if (left > 0 || top > 0 || width < screenWidth || height < screenHeight)
@@ -240,35 +263,49 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
     const int mapSize = map ? map->ColorCount : 2 << (screenFlags & 7);
     const std::array<QRgb, 256> colours = colourTable(map, mapSize, transparent);
 
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const int visibleLeft = qMin(left, screenWidth);
-    const int visibleRight = qMin(left + width, screenWidth);
+    // The kept row that shows each screen row, if any.
+    std::array<int, MaxTileSide> keptRow;
+    keptRow.fill(-1);
+    if (kept.height() == screenHeight) {
+        for (int y = 0; y < screenHeight; ++y)
+            keptRow[std::size_t(y)] = y;
+    } else {
+        const std::array<int, MaxKeptSide> rows = paintedPositions(screenHeight, kept.height(), Qt::Vertical);
+        for (int y = 0; y < kept.height(); ++y)
+            keptRow[std::size_t(rows[std::size_t(y)])] = y;
+    }
+    // The screen column each kept column shows, and the kept columns that
+    // show the frame.
+    std::array<int, MaxKeptSide> columns;
+    if (kept.width() == screenWidth) {
+        for (int x = 0; x < screenWidth; ++x)
+            columns[std::size_t(x)] = x;
+    } else {
+        columns = paintedPositions(screenWidth, kept.width(), Qt::Horizontal);
+    }
+    int firstColumn = 0;
+    while (firstColumn < kept.width() && columns[std::size_t(firstColumn)] < left)
+        ++firstColumn;
+    int endColumn = firstColumn;
+    while (endColumn < kept.width() && columns[std::size_t(endColumn)] < left + width)
+        ++endColumn;
+
     std::array<GifPixelType, MaxTileSide> line;
     const bool full = forEachRow(height, frame.Interlace, [&](int row) {
         if (DGifGetLine(gif, line.data(), width) != GIF_OK)
             return false;
         const int y = top + row;
-        if (y < screenHeight) {
-            auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
-            for (int x = visibleLeft; x < visibleRight; ++x)
-                out[x] = colours[line[std::size_t(x - left)]];
+        const int keptY = y < screenHeight ? keptRow[std::size_t(y)] : -1;
+        if (keptY >= 0) {
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(keptY));
+            for (int x = firstColumn; x < endColumn; ++x)
+                out[x] = colours[line[std::size_t(columns[std::size_t(x)] - left)]];
         }
         return true;
     });
     if (!full)
         return failGif(error, gif);
     return image;
-}
-
-// The picture as the editor keeps it: a side longer than a cell scaled down
-// to the cell's, as painting it into the cell would.
-QImage keptSize(QImage image)
-{
-    const QSize kept = image.size().boundedTo({MaxKeptSide, MaxKeptSide});
-    if (image.size() == kept)
-        return image;
-    return image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace
@@ -338,6 +375,6 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
         const int codeSize = quint8(bytes[input.position - 1]);
         if (tooManyClearCodes(bytes, input.position, codeSize, qint64(width) * height))
             return failDamaged(error);
-        return keptSize(decodeFrame(gif.get(), height, screenFlags, transparent, error));
+        return decodeFrame(gif.get(), height, screenFlags, transparent, error);
     }
 }
