@@ -2,6 +2,17 @@
 
 #include "tileset/tilenames.h"
 
+#include <QFuture>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+LevelView::LevelView(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader)
+{
+    m_decoders.setMaxThreadCount(qMin(QThread::idealThreadCount(), ViewGeometry::CellCount));
+    // Threads started once stay for the next redraw.
+    m_decoders.setExpiryTimeout(-1);
+}
+
 bool LevelView::DrawView(qint16 h, qint16 v)
 {
     const std::optional<QString> folder = DeriveTileFolder(m_state.TilesetFile);
@@ -22,8 +33,10 @@ bool LevelView::DrawView(qint16 h, qint16 v)
 
     if (ViewGeometry::NeedsFullRedraw(horizontalStep, verticalStep, m_state.ForceRedraw == 1)) {
         m_state.ForceRedraw = 0;
+        std::array<int, ViewGeometry::CellCount> all;
         for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-            loadCell(cell, h, v);
+            all[std::size_t(cell)] = cell;
+        loadCells(all, h, v);
         return true;
     }
 
@@ -33,21 +46,50 @@ bool LevelView::DrawView(qint16 h, qint16 v)
         const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
         for (const ViewGeometry::Move &move : plan.moves)
             setCell(move.to, m_cells[move.from]);
-        for (int cell : plan.loads)
-            loadCell(cell, h, v);
+        loadCells(plan.loads, h, v);
     }
     return true;
 }
 
-void LevelView::loadCell(int cell, int h, int v)
+void LevelView::loadCells(std::span<const int> cells, int h, int v)
 {
-    const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
-    if (!ViewGeometry::InsideLayout(index)) {
-        setCell(cell, TilePicture());
+    std::array<int, ViewGeometry::CellCount> indexes;
+    int files = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        indexes[i] = ViewGeometry::LayoutIndex(m_state, cells[i], h, v);
+        files += ViewGeometry::InsideLayout(indexes[i]) ? 1 : 0;
+    }
+    const auto read = [&](std::size_t i) {
+        const quint8 tile = m_state.LevelLayout[indexes[i]];
+        return m_loader.read(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile);
+    };
+
+    // One file, or one core, gains nothing from another thread.
+    const int threads = m_decoders.maxThreadCount();
+    if (files <= 1 || threads <= 1) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            setCell(cells[i], ViewGeometry::InsideLayout(indexes[i]) ? DecodeTileFile(read(i)) : TilePicture());
         return;
     }
-    const quint8 tile = m_state.LevelLayout[index];
-    setCell(cell, m_loader.load(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile));
+
+    // No more files read and waiting than there are threads to decode them.
+    std::array<QFuture<TilePicture>, ViewGeometry::CellCount> pictures;
+    std::size_t waited = 0;
+    int running = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!ViewGeometry::InsideLayout(indexes[i]))
+            continue;
+        for (; running == threads; ++waited) {
+            if (pictures[waited].isValid()) {
+                pictures[waited].waitForFinished();
+                --running;
+            }
+        }
+        pictures[i] = QtConcurrent::run(&m_decoders, DecodeTileFile, read(i));
+        ++running;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        setCell(cells[i], pictures[i].isValid() ? pictures[i].takeResult() : TilePicture());
 }
 
 void LevelView::setCell(int cell, TilePicture picture)
@@ -74,10 +116,13 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
 void LevelView::SetLayoutTile(int index, quint8 tile)
 {
     m_state.LevelLayout[index] = tile;
+    std::array<int, ViewGeometry::CellCount> showing;
+    std::size_t count = 0;
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
         if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
-            loadCell(cell, m_state.LastHorz, m_state.LastVert);
+            showing[count++] = cell;
     }
+    loadCells(std::span(showing).first(count), m_state.LastHorz, m_state.LastVert);
 }
 
 QString LevelView::cellDescription(int n) const
