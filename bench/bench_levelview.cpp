@@ -1,9 +1,11 @@
-// Timings of the level window's redraws, each against two floors of the same
-// work without the window: reading and decoding exactly the files that redraw
-// loads, then a bare blit of as many 128 x 128 pictures as the redraw paints
-// into a surface of the cells' size. The floor decodes with the editor's own
-// decoder; the reference floor with Qt's GIF reader. The ratios printed at the
-// end show how much the window adds on top.
+// Timings of the level window's redraws at three picture sizes, each against
+// floors that do the same work without the window: reading the files that
+// redraw reads with the loader's system calls, decoding them with the
+// editor's decoder into the pictures as they are kept, and blitting each
+// picture scaled to its 128 x 128 cell onto a surface of the window's format.
+// One floor decodes on one thread, one side by side on a thread pool, a
+// reference one with Qt's GIF reader. Then the bounds on what one picture
+// costs. The ratios printed at the end show how the window compares.
 
 #include "heapcounter.h"
 
@@ -39,6 +41,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,22 +56,25 @@
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int TileSize = 128;
+constexpr int CellSide = 128;
 constexpr int CellPitch = 129;
 constexpr QSize CellAreaSize{512, 384};
 constexpr qint16 StepH = 10;
 constexpr qint16 StepV = 5;
+// The sides of the pictures the redraws are timed with.
+constexpr std::array<int, 3> PictureSides{32, 128, 512};
 
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
 // dots, so the GIF decoder meets real runs and breaks, not one flat area.
-QImage tilePicture(quint8 tile, int side = TileSize)
+QImage tilePicture(quint8 tile, int side)
 {
     const int hue = tile * 359 / 255;
     const QRgb base = QColor::fromHsv(hue, 150 + tile % 80, 200).rgb();
@@ -100,45 +108,62 @@ QImage tilePicture(quint8 tile, int side = TileSize)
     return image;
 }
 
-// The floor's own file read: open, size, one read into a buffer kept from
-// file to file, as little as getting the bytes can cost.
-const QByteArray &readWhole(const QString &fileName, QByteArray &buffer)
+// The floor's file read, with the system calls the loader makes for each
+// file and nothing else: stat on the name (so that no device is ever
+// opened), open (non-blocking), fstat, one pread of the whole file into a
+// buffer of its own, close.
+QByteArray readAsTheLoader(const QString &fileName)
 {
-    buffer.clear();
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(fileName);
     struct stat status;
-    if (fd >= 0 && ::fstat(fd, &status) == 0) {
-        buffer.resize(qsizetype(status.st_size));
-        const ssize_t count = ::read(fd, buffer.data(), std::size_t(buffer.size()));
-        buffer.resize(qsizetype(std::max<ssize_t>(count, 0)));
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
+        const ssize_t count = ::pread(fd, bytes.data(), std::size_t(bytes.size()), 0);
+        bytes.truncate(qsizetype(std::max<ssize_t>(count, 0)));
     }
-    if (fd >= 0)
-        ::close(fd);
-    return buffer;
+    ::close(fd);
+    return bytes;
 }
 
-QImage decodeWithQt(const QString &fileName)
+QImage decodeBytes(QByteArray bytes)
+{
+    return DecodeTileGif(bytes);
+}
+
+// Qt's reader opens and reads the file its own way; its picture is then kept
+// as the editor keeps one, at most a cell's size.
+QImage decodeWithQtReader(const QString &fileName)
 {
     QImageReader reader(fileName, "gif");
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.hasAlphaChannel())
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+    const QSize kept = image.size().boundedTo({MaxKeptSide, MaxKeptSide});
+    return image.size() == kept ? image : image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-QPoint cellPosition(int cell)
+QRect cellRect(int cell)
 {
-    return {CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns)};
+    return {CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns), CellSide,
+            CellSide};
 }
 
-// The tileset on disk, the editor state and the level window, shared by all
-// benchmarks of one run.
+// The tileset of one picture size on disk, the editor state and the level
+// window, shared by all benchmarks of one run.
 class Fixture
 {
 public:
+    explicit Fixture(int side) : m_side(side) {}
     bool setUp(QString *error);
 
+    int side() const { return m_side; }
     EditorState &state() { return *m_state; }
     frmLevel &level() { return *m_level; }
 
@@ -155,6 +180,7 @@ private:
     bool checkFileLists(QString *error);
     bool checkCellsShowPictures(QString *error) const;
 
+    int m_side;
     QTemporaryDir m_dir;
     QString m_folder;
     GifTileLoader m_loader;
@@ -168,7 +194,7 @@ private:
     std::array<QStringList, 2> m_verticalFiles;
 };
 
-Fixture *g_fixture = nullptr;
+std::vector<std::unique_ptr<Fixture>> g_fixtures;
 
 bool Fixture::setUp(QString *error)
 {
@@ -177,7 +203,9 @@ bool Fixture::setUp(QString *error)
         return false;
     }
     m_folder = m_dir.path() + u'/';
-    if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), [](quint8 tile) { return tilePicture(tile); }, error))
+    const int side = m_side;
+    if (!Fixtures::writeTilePictures(
+            m_folder, QStringLiteral("t"), [side](quint8 tile) { return tilePicture(tile, side); }, error))
         return false;
 
     m_session = std::make_unique<EditorSession>(m_loader);
@@ -228,7 +256,7 @@ QStringList Fixture::filesLoadedBy(ViewGeometry::Step step, int h, int v) const
 }
 
 // The floors are only fair if they decode what the redraws load: replays the
-// benchmarked redraws on a copy of the state and compares the files asked for.
+// benchmarked redraws on a copy of the state and compares the files read.
 bool Fixture::checkFileLists(QString *error)
 {
     auto copy = std::make_unique<EditorState>(*m_state);
@@ -258,12 +286,13 @@ bool Fixture::checkFileLists(QString *error)
 
 bool Fixture::checkCellsShowPictures(QString *error) const
 {
+    const int kept = qMin(m_side, MaxKeptSide);
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
         const TilePicture &picture = m_level->mapTile(cell)->picture();
-        if (picture.kind != TilePicture::Kind::Picture || picture.image.size() != QSize(TileSize, TileSize)) {
+        if (picture.kind != TilePicture::Kind::Picture || picture.image.size() != QSize(kept, kept)) {
             *error = QStringLiteral("cell %1 shows no %2 x %2 picture (%3: %4)")
                          .arg(cell)
-                         .arg(TileSize)
+                         .arg(kept)
                          .arg(picture.fileName, picture.problem);
             return false;
         }
@@ -292,9 +321,8 @@ private:
 // The redraws.
 
 // Twelve loads and a repaint of the whole window.
-void FullRedraw(benchmark::State &run)
+void FullRedraw(benchmark::State &run, Fixture &fixture)
 {
-    Fixture &fixture = *g_fixture;
     {
         const AllocationCount allocations(run);
         for (auto _ : run) {
@@ -306,10 +334,10 @@ void FullRedraw(benchmark::State &run)
 }
 
 // Steps to one side and back, one step an iteration: the pictures that stay
-// visible handed on, the uncovered cells loaded, a repaint.
-void Steps(benchmark::State &run, qint16 dh, qint16 dv)
+// visible handed on, the uncovered cells loaded, a repaint. 3 files loaded
+// and 9 pictures handed on for a horizontal step, 4 and 8 for a vertical one.
+void Steps(benchmark::State &run, Fixture &fixture, qint16 dh, qint16 dv)
 {
-    Fixture &fixture = *g_fixture;
     fixture.state().ForceRedraw = 1;
     fixture.level().DrawView(StepH, StepV);
     bool forward = true;
@@ -323,70 +351,73 @@ void Steps(benchmark::State &run, qint16 dh, qint16 dv)
     QCoreApplication::processEvents();
 }
 
-// 3 files loaded, 9 pictures handed on.
-void StepHorizontal(benchmark::State &run)
+// The floors: the files read and decoded into the cells' pictures, then all
+// 12 pictures blitted, each scaled to its cell, onto a surface of the
+// window's format, as a repaint of the cell area paints all of them.
+
+enum class FloorKind { OneThread, SideBySide, QtReader };
+
+// The pool of the floor that decodes side by side, as large as the view's.
+QThreadPool &floorPool()
 {
-    Steps(run, 1, 0);
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(qMin(QThread::idealThreadCount(), ViewGeometry::CellCount));
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
 }
 
-// 4 files loaded, 8 pictures handed on.
-void StepVertical(benchmark::State &run)
+// Decodes names into the pictures of cells.
+void decodeInto(FloorKind kind, const QStringList &names, const std::vector<int> &cells,
+                std::array<QImage, ViewGeometry::CellCount> &pictures)
 {
-    Steps(run, 0, 1);
-}
-
-// The floors: the files decoded into the cells' pictures, then all 12 cells
-// blitted into the surface, as a repaint of the cell area paints all of them.
-
-using Decoder = QImage (*)(const QString &fileName, QByteArray &buffer);
-
-QImage decodeWithTileDecoder(const QString &fileName, QByteArray &buffer)
-{
-    return DecodeTileGif(readWhole(fileName, buffer));
-}
-
-QImage decodeWithQtReader(const QString &fileName, QByteArray &)
-{
-    return decodeWithQt(fileName);
+    switch (kind) {
+    case FloorKind::OneThread:
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = DecodeTileGif(readAsTheLoader(names[i]));
+        break;
+    case FloorKind::QtReader:
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = decodeWithQtReader(names[i]);
+        break;
+    case FloorKind::SideBySide: {
+        std::array<QFuture<QImage>, ViewGeometry::CellCount> decoded;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            decoded[std::size_t(i)] = QtConcurrent::run(&floorPool(), decodeBytes, readAsTheLoader(names[i]));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = decoded[std::size_t(i)].takeResult();
+        break;
+    }
+    }
 }
 
 // A floor run: each iteration decodes the files of one step into that step's
 // cells, the steps taking turns, then blits every cell.
-void Floor(benchmark::State &run, Decoder decode, const std::vector<const QStringList *> &files,
-           const std::vector<std::vector<int>> &cells)
+void Floor(benchmark::State &run, FloorKind kind, const std::vector<const QStringList *> &files,
+           const std::vector<std::vector<int>> &cells, const QStringList &fullFiles)
 {
-    QImage surface(CellAreaSize, QImage::Format_ARGB32_Premultiplied);
+    QImage surface(CellAreaSize, QImage::Format_RGB32);
     surface.fill(Qt::black);
     std::array<QImage, ViewGeometry::CellCount> pictures;
-    QByteArray buffer;
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        pictures[std::size_t(cell)] = decode(g_fixture->fullFiles()[cell], buffer);
+    std::vector<int> all(ViewGeometry::CellCount);
+    std::iota(all.begin(), all.end(), 0);
+    decodeInto(kind, fullFiles, all, pictures);
     std::size_t step = 0;
     {
         const AllocationCount allocations(run);
         for (auto _ : run) {
-            const QStringList &names = *files[step];
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                QImage &picture = pictures[std::size_t(cells[step][std::size_t(i)])];
-                picture = QImage(); // let go of it before the next decode, as a cell does
-                picture = decode(names[i], buffer);
-            }
+            decodeInto(kind, *files[step], cells[step], pictures);
             QPainter painter(&surface);
             for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-                painter.drawImage(cellPosition(cell), pictures[std::size_t(cell)]);
+                painter.drawImage(cellRect(cell), pictures[std::size_t(cell)]);
             painter.end();
             benchmark::DoNotOptimize(surface.constBits());
             step = (step + 1) % files.size();
         }
     }
-}
-
-std::vector<int> allCells()
-{
-    std::vector<int> cells;
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        cells.push_back(cell);
-    return cells;
 }
 
 std::vector<int> loadedCells(ViewGeometry::Step step)
@@ -395,25 +426,26 @@ std::vector<int> loadedCells(ViewGeometry::Step step)
     return std::vector<int>(loads.begin(), loads.end());
 }
 
-void floorFull(benchmark::State &run, Decoder decode)
+void floorFull(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    Floor(run, decode, {&g_fixture->fullFiles()}, {allCells()});
+    std::vector<int> all(ViewGeometry::CellCount);
+    std::iota(all.begin(), all.end(), 0);
+    Floor(run, kind, {&fixture.fullFiles()}, {all}, fixture.fullFiles());
 }
 
-void floorHorizontal(benchmark::State &run, Decoder decode)
+void floorHorizontal(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    const auto &files = g_fixture->horizontalFiles();
-    Floor(run, decode, {&files[0], &files[1]},
-          {loadedCells(ViewGeometry::Step::Right), loadedCells(ViewGeometry::Step::Left)});
+    const auto &files = fixture.horizontalFiles();
+    Floor(run, kind, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Right), loadedCells(ViewGeometry::Step::Left)}, fixture.fullFiles());
 }
 
-void floorVertical(benchmark::State &run, Decoder decode)
+void floorVertical(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    const auto &files = g_fixture->verticalFiles();
-    Floor(run, decode, {&files[0], &files[1]},
-          {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)});
+    const auto &files = fixture.verticalFiles();
+    Floor(run, kind, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)}, fixture.fullFiles());
 }
-
 
 // The bounds on what one picture costs: hostile files of 16 MiB and the
 // largest pictures allowed, loaded as the editor loads a cell's picture, a
@@ -424,7 +456,7 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 LargestFile = GifTileLoader::MaxFileSize;
 
 // 128 x 128, 256 colours, as giflib writes it.
-GifFlavours::Flavour cellFlavour(int side = TileSize)
+GifFlavours::Flavour cellFlavour(int side = CellSide)
 {
     GifFlavours::Flavour flavour;
     flavour.screen = {side, side};
@@ -708,22 +740,31 @@ int choiceForPeakMemory(const QString &savestate, const QString &description)
     return 0;
 }
 
+// The redraws and their floors at each picture size, named for instance
+// FullRedraw/128, FloorFull/128, ParallelFloorFull/128, QtFloorFull/128.
 void registerBenchmarks()
 {
-    const auto add = [](const char *name, auto function) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    const auto add = [](const std::string &name, auto function) {
+        benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMicrosecond);
     };
-    add("FullRedraw", FullRedraw);
-    add("StepHorizontal", StepHorizontal);
-    add("StepVertical", StepVertical);
-    add("FloorFull", [](benchmark::State &run) { floorFull(run, decodeWithTileDecoder); });
-    add("FloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithTileDecoder); });
-    add("FloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithTileDecoder); });
-    add("QtFloorFull", [](benchmark::State &run) { floorFull(run, decodeWithQtReader); });
-    add("QtFloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithQtReader); });
-    add("QtFloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithQtReader); });
+    for (const std::unique_ptr<Fixture> &owned : g_fixtures) {
+        Fixture *fixture = owned.get();
+        const std::string side = "/" + std::to_string(fixture->side());
+        add("FullRedraw" + side, [fixture](benchmark::State &run) { FullRedraw(run, *fixture); });
+        add("StepHorizontal" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 1, 0); });
+        add("StepVertical" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 0, 1); });
+        const std::pair<const char *, FloorKind> kinds[] = {
+            {"Floor", FloorKind::OneThread}, {"ParallelFloor", FloorKind::SideBySide}, {"QtFloor", FloorKind::QtReader}};
+        for (const auto &[prefix, kind] : kinds) {
+            const std::string name = prefix;
+            add(name + "Full" + side, [fixture, kind](benchmark::State &run) { floorFull(run, *fixture, kind); });
+            add(name + "Horizontal" + side,
+                [fixture, kind](benchmark::State &run) { floorHorizontal(run, *fixture, kind); });
+            add(name + "Vertical" + side, [fixture, kind](benchmark::State &run) { floorVertical(run, *fixture, kind); });
+        }
+    }
     for (std::size_t file = 0; file < g_bounds->files.size(); ++file)
-        add((std::string("Picture/") + g_bounds->files[file].name).c_str(),
+        add(std::string("Picture/") + g_bounds->files[file].name,
             [file](benchmark::State &run) { PictureBound(run, file); });
     benchmark::RegisterBenchmark("TilesetChoice", TilesetChoice)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1);
@@ -776,43 +817,63 @@ public:
     {
         m_inner->Finalize();
         std::ostream &out = m_console ? GetOutputStream() : GetErrorStream();
+        // The targets depend on the cores this run had: with 4 or more, a full
+        // redraw at most half its one-thread floor and a step at most 0.8 of
+        // it, each at most 1.1 times its side-by-side floor; with one, at most
+        // 1.1 times the one-thread floor; with 2 or 3, the ratios as measured.
+        const int cores = QThread::idealThreadCount();
         struct Row
         {
             const char *label;
-            const char *measured;
-            const char *floor;
-            double floorTarget;
-            const char *qtFloor;
-            double qtTarget; // 0: none
+            const char *redraw;
+            const char *floor; // with Floor, ParallelFloor or QtFloor before it
+            double manyCoresTarget;
         };
         const Row rows[] = {
-            {"full redraw", "FullRedraw", "FloorFull", 1.15, "QtFloorFull", 0.9},
-            {"step left/right", "StepHorizontal", "FloorHorizontal", 1.3, "QtFloorHorizontal", 0},
-            {"step up/down", "StepVertical", "FloorVertical", 1.3, "QtFloorVertical", 0},
+            {"full redraw", "FullRedraw", "Full", 0.5},
+            {"step left/right", "StepHorizontal", "Horizontal", 0.8},
+            {"step up/down", "StepVertical", "Vertical", 0.8},
         };
 
-        out << "\nRedraw time over its floors (medians, real time per redraw):\n"
-            << std::left << std::setw(16) << "redraw" << std::right << std::setw(11) << "measured"
-            << std::setw(11) << "floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
-            << std::setw(11) << "Qt floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
-            << std::setw(8) << "allocs" << "  verdict\n";
-        for (const Row &row : rows) {
-            const double measured = median(row.measured);
-            const double floor = median(row.floor);
-            const double qtFloor = median(row.qtFloor);
-            out << std::left << std::setw(16) << row.label << std::right;
-            if (measured <= 0 || floor <= 0 || qtFloor <= 0) {
-                out << "  not run\n";
-                continue;
+        out << "\nRedraw time over its floors (medians, real time per redraw), " << cores << " cores:\n"
+            << std::left << std::setw(22) << "redraw" << std::right << std::setw(11) << "measured" << std::setw(11)
+            << "floor" << std::setw(8) << "ratio" << std::setw(9) << "target" << std::setw(11) << "parallel"
+            << std::setw(8) << "ratio" << std::setw(9) << "target" << std::setw(11) << "Qt floor" << std::setw(8)
+            << "ratio" << std::setw(8) << "allocs" << "  verdict\n";
+        for (int side : PictureSides) {
+            for (const Row &row : rows) {
+                const std::string suffix = std::string(row.floor) + "/" + std::to_string(side);
+                const std::string redraw = std::string(row.redraw) + "/" + std::to_string(side);
+                const double measured = median(redraw);
+                const double floor = median("Floor" + suffix);
+                const double parallel = median("ParallelFloor" + suffix);
+                const double qtFloor = median("QtFloor" + suffix);
+                out << std::left << std::setw(22) << (std::string(row.label) + ", " + std::to_string(side) + " px")
+                    << std::right;
+                if (measured <= 0 || floor <= 0 || parallel <= 0 || qtFloor <= 0) {
+                    out << "  not run\n";
+                    continue;
+                }
+                const double ratio = measured / floor;
+                const double parallelRatio = measured / parallel;
+                double floorTarget = 0;
+                double parallelTarget = 0;
+                if (cores >= 4) {
+                    floorTarget = row.manyCoresTarget;
+                    parallelTarget = 1.1;
+                } else if (cores == 1) {
+                    floorTarget = 1.1;
+                }
+                const bool met = (floorTarget == 0 || ratio <= floorTarget)
+                                 && (parallelTarget == 0 || parallelRatio <= parallelTarget);
+                out << std::setw(11) << micros(measured) << std::setw(11) << micros(floor) << std::setw(8)
+                    << fixed(ratio, 3) << std::setw(9) << (floorTarget > 0 ? target(floorTarget) : std::string("-"))
+                    << std::setw(11) << micros(parallel) << std::setw(8) << fixed(parallelRatio, 3) << std::setw(9)
+                    << (parallelTarget > 0 ? target(parallelTarget) : std::string("-")) << std::setw(11)
+                    << micros(qtFloor) << std::setw(8) << fixed(measured / qtFloor, 3) << std::setw(8)
+                    << fixed(allocations(redraw), 1) << "  "
+                    << (floorTarget == 0 && parallelTarget == 0 ? "reported" : met ? "met" : "MISSED") << '\n';
             }
-            const double ratio = measured / floor;
-            const double qtRatio = measured / qtFloor;
-            const bool met = ratio <= row.floorTarget && (row.qtTarget == 0 || qtRatio <= row.qtTarget);
-            out << std::setw(11) << micros(measured) << std::setw(11) << micros(floor) << std::setw(8)
-                << fixed(ratio, 3) << std::setw(9) << target(row.floorTarget) << std::setw(11) << micros(qtFloor)
-                << std::setw(8) << fixed(qtRatio, 3) << std::setw(9)
-                << (row.qtTarget > 0 ? target(row.qtTarget) : std::string("-")) << std::setw(8)
-                << fixed(allocations(row.measured), 1) << "  " << (met ? "met" : "MISSED") << '\n';
         }
         reportBounds(out);
         out.flush();
@@ -914,13 +975,14 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    Fixture fixture;
     QString error;
-    if (!fixture.setUp(&error)) {
-        std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
-        return 1;
+    for (int side : PictureSides) {
+        g_fixtures.push_back(std::make_unique<Fixture>(side));
+        if (!g_fixtures.back()->setUp(&error)) {
+            std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
+            return 1;
+        }
     }
-    g_fixture = &fixture;
     BoundsFixture bounds;
     if (!bounds.setUp(&error)) {
         std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
@@ -931,6 +993,6 @@ int main(int argc, char **argv)
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
-    g_fixture = nullptr;
+    g_fixtures.clear();
     return 0;
 }

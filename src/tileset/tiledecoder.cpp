@@ -310,6 +310,13 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
 
 } // namespace
 
+qint64 DeclaredTilePixels(const QByteArray &bytes)
+{
+    if (bytes.size() < 13)
+        return 0;
+    return qint64(word(bytes, 6)) * word(bytes, 8);
+}
+
 QImage DecodeTileGif(const QByteArray &bytes, QString *error)
 {
     if (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a"))

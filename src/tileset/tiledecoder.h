@@ -34,3 +34,7 @@ constexpr int MaxClearCodes = 8192;
 // before the frame is full makes the file unreadable. The picture is at most
 // MaxKeptSide pixels on each side.
 QImage DecodeTileGif(const QByteArray &bytes, QString *error = nullptr);
+
+// The pixels of the screen a tile picture file declares, 0 when it declares
+// none: what decoding it costs, roughly, before any byte of it is decoded.
+qint64 DeclaredTilePixels(const QByteArray &bytes);

@@ -1,10 +1,20 @@
 #include "view/levelview.h"
 
+#include "tileset/tiledecoder.h"
 #include "tileset/tilenames.h"
+#include "view/handover.h"
 
 #include <QFuture>
+#include <QStringBuilder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The smallest picture worth decoding on another thread: a cell's 128 x 128.
+constexpr qint64 MinPixelsAside = 128 * 128;
+
+} // namespace
 
 LevelView::LevelView(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader)
 {
@@ -73,23 +83,45 @@ void LevelView::loadCells(std::span<const int> cells, int h, int v)
     }
 
     // No more files read and waiting than there are threads to decode them.
-    std::array<QFuture<TilePicture>, ViewGeometry::CellCount> pictures;
+    // A picture smaller than a cell decodes here, in less time than handing
+    // it on would take.
+    std::array<QFuture<TilePicture>, ViewGeometry::CellCount> aside;
+    std::array<TilePicture, ViewGeometry::CellCount> here;
     std::size_t waited = 0;
     int running = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!ViewGeometry::InsideLayout(indexes[i]))
             continue;
+        TileFile file = read(i);
+        if (DeclaredTilePixels(file.bytes) < MinPixelsAside) {
+            here[i] = DecodeTileFile(std::move(file));
+            continue;
+        }
         for (; running == threads; ++waited) {
-            if (pictures[waited].isValid()) {
-                pictures[waited].waitForFinished();
+            if (aside[waited].isValid()) {
+                aside[waited].waitForFinished();
                 --running;
             }
         }
-        pictures[i] = QtConcurrent::run(&m_decoders, DecodeTileFile, read(i));
+        void *const token = &aside[i];
+        HandOver(token);
+        aside[i] = QtConcurrent::run(&m_decoders, [token](TileFile bytes) {
+            TakeOver(token);
+            TilePicture picture = DecodeTileFile(std::move(bytes));
+            HandOver(token);
+            return picture;
+        }, std::move(file));
         ++running;
     }
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        setCell(cells[i], pictures[i].isValid() ? pictures[i].takeResult() : TilePicture());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!aside[i].isValid()) {
+            setCell(cells[i], std::move(here[i]));
+            continue;
+        }
+        aside[i].waitForFinished();
+        TakeOver(&aside[i]);
+        setCell(cells[i], aside[i].takeResult());
+    }
 }
 
 void LevelView::setCell(int cell, TilePicture picture)
@@ -130,9 +162,7 @@ QString LevelView::cellDescription(int n) const
     const int index = ViewGeometry::LayoutIndex(m_state, n, m_state.LastHorz, m_state.LastVert);
     if (!ViewGeometry::InsideLayout(index))
         return QStringLiteral("Outside the layout");
-    return QStringLiteral("%1, row %2, column %3, layout index %4")
-        .arg(TileDescription(m_state.TilePrefix, m_state.LevelLayout[index]))
-        .arg(index / m_state.RowStride)
-        .arg(index % m_state.RowStride)
-        .arg(index);
+    return TileDescription(m_state.TilePrefix, m_state.LevelLayout[index]) % QLatin1String(", row ")
+           % QString::number(index / m_state.RowStride) % QLatin1String(", column ")
+           % QString::number(index % m_state.RowStride) % QLatin1String(", layout index ") % QString::number(index);
 }
