@@ -57,6 +57,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -643,10 +644,10 @@ void PictureBound(benchmark::State &run, std::size_t file)
 class Program
 {
 public:
-    Program() : m_session(m_loader), m_window(m_session, m_prompter)
+    explicit Program(const QString &savestate) : m_session(m_loader), m_window(m_session, m_prompter)
     {
         m_window.show();
-        m_prompter.files = {g_bounds->savestate};
+        m_prompter.files = {savestate};
         m_window.Command1()->click();
     }
 
@@ -675,7 +676,7 @@ void TilesetChoice(benchmark::State &run)
 {
     for (auto _ : run) {
         run.PauseTiming();
-        auto program = std::make_unique<Program>();
+        auto program = std::make_unique<Program>(g_bounds->savestate);
         run.ResumeTiming();
         program->choose(g_bounds->recordsSet);
         run.PauseTiming();
@@ -729,10 +730,7 @@ void PeakMemory(benchmark::State &run)
 // The program that peakOfAChoice measures.
 int choiceForPeakMemory(const QString &savestate, const QString &description)
 {
-    BoundsFixture files;
-    files.savestate = savestate;
-    g_bounds = &files;
-    Program program;
+    Program program(savestate);
     program.choose(description);
     program.nextPalettePage();
     QCoreApplication::processEvents();
@@ -807,6 +805,9 @@ public:
                     m_allocations[name] = allocations->second.value;
             } else if (run.aggregate_name == "median") {
                 m_medianAggregate[name] = seconds;
+                const auto extra = run.counters.find("extra_MB");
+                if (extra != run.counters.end())
+                    m_extraMegabytes[name] = {extra->second.value};
                 if (allocations != run.counters.end())
                     m_allocations[name] = allocations->second.value;
             }
@@ -894,7 +895,12 @@ private:
             out << std::setw(12) << (fixed(value, 2) + " " + unit) << std::setw(14)
                 << ("<= " + fixed(limit, 0) + " " + unit) << "  " << (value <= limit ? "met" : "MISSED") << '\n';
         };
+        std::set<std::string> pictures;
         for (const auto &[name, seconds] : m_seconds)
+            pictures.insert(name);
+        for (const auto &[name, seconds] : m_medianAggregate)
+            pictures.insert(name);
+        for (const std::string &name : pictures)
             if (name.rfind("Picture/", 0) == 0)
                 line(name, median(name) * 1e3, 20, "ms");
         line("TilesetChoice", median("TilesetChoice") * 1e3, 1000, "ms");

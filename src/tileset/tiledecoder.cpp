@@ -174,6 +174,10 @@ bool tooManyClearCodes(const QByteArray &bytes, qsizetype position, int codeSize
 {
     constexpr int LargestCode = 4095;
     constexpr int WidestCode = 12;
+    // Each clear code takes codeSize + 1 bits at least: a file too short to
+    // hold more than the limit needs no look.
+    if ((bytes.size() - position) * 8 < qint64(MaxClearCodes + 1) * (codeSize + 1))
+        return false;
     const int clear = 1 << codeSize;
     const int end = clear + 1;
     int running = end + 1;

@@ -18,7 +18,8 @@
 // A redraw reads its files here, one after the other in the cells' order, and
 // hands each file's bytes on to be decoded on a thread pool of its own as soon
 // as it is read; it waits for the pictures before it returns, and the cells
-// take them in the same order.
+// take them in the same order. A lone file, a single core and a picture
+// smaller than a cell are decoded here instead.
 class LevelView
 {
 public:
