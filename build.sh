@@ -2,10 +2,11 @@
 # Set-up, build, run and test MIRVO on Debian or Ubuntu.
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
-#                      then each fuzz target briefly
+#                      then those that redraw under ThreadSanitizer, then each fuzz target briefly
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
+#   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -62,6 +63,16 @@ fuzz() {
     done
 }
 
+# The tests that redraw the level view, whose pictures decode side by side,
+# under ThreadSanitizer. Debian's Qt is not built for it: tests/tsan.supp
+# names each Qt frame it reports and why.
+tsan() {
+    build build-tsan -DMIRVO_WERROR=ON -DMIRVO_TSAN=ON
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66" \
+        ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
+        -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram)$'
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -75,6 +86,7 @@ test)
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
+    tsan
     fuzz 20
     ;;
 bench)
@@ -90,12 +102,16 @@ package)
     build build
     cpack --config build/CPackConfig.cmake -B build
     ;;
+tsan)
+    install_missing
+    tsan
+    ;;
 fuzz)
     install_missing
     fuzz "${FUZZ_SECONDS:-300}"
     ;;
 *)
-    echo "usage: $0 run|test|bench|package|fuzz" >&2
+    echo "usage: $0 run|test|bench|package|fuzz|tsan" >&2
     exit 2
     ;;
 esac

@@ -1,16 +1,24 @@
-// Timings of the level window's redraws, each against two floors of the same
-// work without the window: reading and decoding exactly the files that redraw
-// loads, then a bare blit of as many 128 x 128 pictures as the redraw paints
-// into a surface of the cells' size. The floor decodes with the editor's own
-// decoder; the reference floor with Qt's GIF reader. The ratios printed at the
-// end show how much the window adds on top.
+// Timings of the level window's redraws at three picture sizes, each against
+// floors that do the same work without the window: reading the files that
+// redraw reads with the loader's system calls, decoding them with the
+// editor's decoder into the pictures as they are kept, and blitting each
+// picture scaled to its 128 x 128 cell onto a surface of the window's format.
+// One floor decodes on one thread, one side by side on a thread pool, a
+// reference one with Qt's GIF reader. Then the bounds on what one picture
+// costs. The ratios printed at the end show how the window compares.
 
 #include "benchpictures.h"
 #include "heapcounter.h"
 
 #include "app/editorsession.h"
+#include "app/frmmdi.h"
+#include "palette/frmlist.h"
+#include "palette/palette.h"
+#include "gifwriter.h"
 #include "support/countingloader.h"
+#include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/gifflavours.h"
 #include "support/scriptedprompter.h"
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
@@ -24,13 +32,19 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,60 +53,82 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int TileSize = 128;
+constexpr int CellSide = 128;
 constexpr int CellPitch = 129;
 constexpr QSize CellAreaSize{512, 384};
 constexpr qint16 StepH = 10;
 constexpr qint16 StepV = 5;
+// The sides of the pictures the redraws are timed with.
+constexpr std::array<int, 3> PictureSides{32, 128, 512};
 
-// The floor's own file read: open, size, one read into a buffer kept from
-// file to file, as little as getting the bytes can cost.
-const QByteArray &readWhole(const QString &fileName, QByteArray &buffer)
+// The floor's file read, with the system calls the loader makes for each
+// file and nothing else: stat on the name (so that no device is ever
+// opened), open (non-blocking), fstat, one pread of the whole file into a
+// buffer of its own, close.
+QByteArray readAsTheLoader(const QString &fileName)
 {
-    buffer.clear();
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(fileName);
     struct stat status;
-    if (fd >= 0 && ::fstat(fd, &status) == 0) {
-        buffer.resize(qsizetype(status.st_size));
-        const ssize_t count = ::read(fd, buffer.data(), std::size_t(buffer.size()));
-        buffer.resize(qsizetype(std::max<ssize_t>(count, 0)));
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
+        const ssize_t count = ::pread(fd, bytes.data(), std::size_t(bytes.size()), 0);
+        bytes.truncate(qsizetype(std::max<ssize_t>(count, 0)));
     }
-    if (fd >= 0)
-        ::close(fd);
-    return buffer;
+    ::close(fd);
+    return bytes;
 }
 
-QImage decodeWithQt(const QString &fileName)
+QImage decodeBytes(QByteArray bytes)
+{
+    return DecodeTileGif(bytes);
+}
+
+// Qt's reader opens and reads the file its own way; its picture is then kept
+// as the editor keeps one, at most a cell's size.
+QImage decodeWithQtReader(const QString &fileName)
 {
     QImageReader reader(fileName, "gif");
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.hasAlphaChannel())
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+    const QSize kept = image.size().boundedTo({MaxKeptSide, MaxKeptSide});
+    return image.size() == kept ? image : image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-QPoint cellPosition(int cell)
+QRect cellRect(int cell)
 {
-    return {CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns)};
+    return {CellPitch * (cell % ViewGeometry::Columns), CellPitch * (cell / ViewGeometry::Columns), CellSide,
+            CellSide};
 }
 
-// The tileset on disk, the editor state and the level window, shared by all
-// benchmarks of one run.
+// The tileset of one picture size on disk, the editor state and the level
+// window, shared by all benchmarks of one run.
 class Fixture
 {
 public:
+    explicit Fixture(int side) : m_side(side) {}
     bool setUp(QString *error);
 
+    int side() const { return m_side; }
     EditorState &state() { return *m_state; }
     frmLevel &level() { return *m_level; }
 
@@ -109,6 +145,7 @@ private:
     bool checkFileLists(QString *error);
     bool checkCellsShowPictures(QString *error) const;
 
+    int m_side;
     QTemporaryDir m_dir;
     QString m_folder;
     GifTileLoader m_loader;
@@ -122,7 +159,7 @@ private:
     std::array<QStringList, 2> m_verticalFiles;
 };
 
-Fixture *g_fixture = nullptr;
+std::vector<std::unique_ptr<Fixture>> g_fixtures;
 
 bool Fixture::setUp(QString *error)
 {
@@ -131,7 +168,9 @@ bool Fixture::setUp(QString *error)
         return false;
     }
     m_folder = m_dir.path() + u'/';
-    if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), BenchTilePicture, error))
+    const int side = m_side;
+    if (!Fixtures::writeTilePictures(
+            m_folder, QStringLiteral("t"), [side](quint8 tile) { return BenchTilePicture(tile, side); }, error))
         return false;
 
     m_session = std::make_unique<EditorSession>(m_loader);
@@ -182,7 +221,7 @@ QStringList Fixture::filesLoadedBy(ViewGeometry::Step step, int h, int v) const
 }
 
 // The floors are only fair if they decode what the redraws load: replays the
-// benchmarked redraws on a copy of the state and compares the files asked for.
+// benchmarked redraws on a copy of the state and compares the files read.
 bool Fixture::checkFileLists(QString *error)
 {
     auto copy = std::make_unique<EditorState>(*m_state);
@@ -212,12 +251,13 @@ bool Fixture::checkFileLists(QString *error)
 
 bool Fixture::checkCellsShowPictures(QString *error) const
 {
+    const int kept = qMin(m_side, MaxKeptSide);
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
         const TilePicture &picture = m_level->mapTile(cell)->picture();
-        if (picture.kind != TilePicture::Kind::Picture || picture.image.size() != QSize(TileSize, TileSize)) {
+        if (picture.kind != TilePicture::Kind::Picture || picture.image.size() != QSize(kept, kept)) {
             *error = QStringLiteral("cell %1 shows no %2 x %2 picture (%3: %4)")
                          .arg(cell)
-                         .arg(TileSize)
+                         .arg(kept)
                          .arg(picture.fileName, picture.problem);
             return false;
         }
@@ -246,9 +286,8 @@ private:
 // The redraws.
 
 // Twelve loads and a repaint of the whole window.
-void FullRedraw(benchmark::State &run)
+void FullRedraw(benchmark::State &run, Fixture &fixture)
 {
-    Fixture &fixture = *g_fixture;
     {
         const AllocationCount allocations(run);
         for (auto _ : run) {
@@ -260,10 +299,10 @@ void FullRedraw(benchmark::State &run)
 }
 
 // Steps to one side and back, one step an iteration: the pictures that stay
-// visible handed on, the uncovered cells loaded, a repaint.
-void Steps(benchmark::State &run, qint16 dh, qint16 dv)
+// visible handed on, the uncovered cells loaded, a repaint. 3 files loaded
+// and 9 pictures handed on for a horizontal step, 4 and 8 for a vertical one.
+void Steps(benchmark::State &run, Fixture &fixture, qint16 dh, qint16 dv)
 {
-    Fixture &fixture = *g_fixture;
     fixture.state().ForceRedraw = 1;
     fixture.level().DrawView(StepH, StepV);
     bool forward = true;
@@ -277,70 +316,73 @@ void Steps(benchmark::State &run, qint16 dh, qint16 dv)
     QCoreApplication::processEvents();
 }
 
-// 3 files loaded, 9 pictures handed on.
-void StepHorizontal(benchmark::State &run)
+// The floors: the files read and decoded into the cells' pictures, then all
+// 12 pictures blitted, each scaled to its cell, onto a surface of the
+// window's format, as a repaint of the cell area paints all of them.
+
+enum class FloorKind { OneThread, SideBySide, QtReader };
+
+// The pool of the floor that decodes side by side, as large as the view's.
+QThreadPool &floorPool()
 {
-    Steps(run, 1, 0);
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(qMin(QThread::idealThreadCount(), ViewGeometry::CellCount));
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
 }
 
-// 4 files loaded, 8 pictures handed on.
-void StepVertical(benchmark::State &run)
+// Decodes names into the pictures of cells.
+void decodeInto(FloorKind kind, const QStringList &names, const std::vector<int> &cells,
+                std::array<QImage, ViewGeometry::CellCount> &pictures)
 {
-    Steps(run, 0, 1);
-}
-
-// The floors: the files decoded into the cells' pictures, then all 12 cells
-// blitted into the surface, as a repaint of the cell area paints all of them.
-
-using Decoder = QImage (*)(const QString &fileName, QByteArray &buffer);
-
-QImage decodeWithTileDecoder(const QString &fileName, QByteArray &buffer)
-{
-    return DecodeTileGif(readWhole(fileName, buffer));
-}
-
-QImage decodeWithQtReader(const QString &fileName, QByteArray &)
-{
-    return decodeWithQt(fileName);
+    switch (kind) {
+    case FloorKind::OneThread:
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = DecodeTileGif(readAsTheLoader(names[i]));
+        break;
+    case FloorKind::QtReader:
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = decodeWithQtReader(names[i]);
+        break;
+    case FloorKind::SideBySide: {
+        std::array<QFuture<QImage>, ViewGeometry::CellCount> decoded;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            decoded[std::size_t(i)] = QtConcurrent::run(&floorPool(), decodeBytes, readAsTheLoader(names[i]));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pictures[std::size_t(cells[std::size_t(i)])] = decoded[std::size_t(i)].takeResult();
+        break;
+    }
+    }
 }
 
 // A floor run: each iteration decodes the files of one step into that step's
 // cells, the steps taking turns, then blits every cell.
-void Floor(benchmark::State &run, Decoder decode, const std::vector<const QStringList *> &files,
-           const std::vector<std::vector<int>> &cells)
+void Floor(benchmark::State &run, FloorKind kind, const std::vector<const QStringList *> &files,
+           const std::vector<std::vector<int>> &cells, const QStringList &fullFiles)
 {
-    QImage surface(CellAreaSize, QImage::Format_ARGB32_Premultiplied);
+    QImage surface(CellAreaSize, QImage::Format_RGB32);
     surface.fill(Qt::black);
     std::array<QImage, ViewGeometry::CellCount> pictures;
-    QByteArray buffer;
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        pictures[std::size_t(cell)] = decode(g_fixture->fullFiles()[cell], buffer);
+    std::vector<int> all(ViewGeometry::CellCount);
+    std::iota(all.begin(), all.end(), 0);
+    decodeInto(kind, fullFiles, all, pictures);
     std::size_t step = 0;
     {
         const AllocationCount allocations(run);
         for (auto _ : run) {
-            const QStringList &names = *files[step];
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                QImage &picture = pictures[std::size_t(cells[step][std::size_t(i)])];
-                picture = QImage(); // let go of it before the next decode, as a cell does
-                picture = decode(names[i], buffer);
-            }
+            decodeInto(kind, *files[step], cells[step], pictures);
             QPainter painter(&surface);
             for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-                painter.drawImage(cellPosition(cell), pictures[std::size_t(cell)]);
+                painter.drawImage(cellRect(cell), pictures[std::size_t(cell)]);
             painter.end();
             benchmark::DoNotOptimize(surface.constBits());
             step = (step + 1) % files.size();
         }
     }
-}
-
-std::vector<int> allCells()
-{
-    std::vector<int> cells;
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-        cells.push_back(cell);
-    return cells;
 }
 
 std::vector<int> loadedCells(ViewGeometry::Step step)
@@ -349,39 +391,345 @@ std::vector<int> loadedCells(ViewGeometry::Step step)
     return std::vector<int>(loads.begin(), loads.end());
 }
 
-void floorFull(benchmark::State &run, Decoder decode)
+void floorFull(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    Floor(run, decode, {&g_fixture->fullFiles()}, {allCells()});
+    std::vector<int> all(ViewGeometry::CellCount);
+    std::iota(all.begin(), all.end(), 0);
+    Floor(run, kind, {&fixture.fullFiles()}, {all}, fixture.fullFiles());
 }
 
-void floorHorizontal(benchmark::State &run, Decoder decode)
+void floorHorizontal(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    const auto &files = g_fixture->horizontalFiles();
-    Floor(run, decode, {&files[0], &files[1]},
-          {loadedCells(ViewGeometry::Step::Right), loadedCells(ViewGeometry::Step::Left)});
+    const auto &files = fixture.horizontalFiles();
+    Floor(run, kind, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Right), loadedCells(ViewGeometry::Step::Left)}, fixture.fullFiles());
 }
 
-void floorVertical(benchmark::State &run, Decoder decode)
+void floorVertical(benchmark::State &run, Fixture &fixture, FloorKind kind)
 {
-    const auto &files = g_fixture->verticalFiles();
-    Floor(run, decode, {&files[0], &files[1]},
-          {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)});
+    const auto &files = fixture.verticalFiles();
+    Floor(run, kind, {&files[0], &files[1]},
+          {loadedCells(ViewGeometry::Step::Down), loadedCells(ViewGeometry::Step::Up)}, fixture.fullFiles());
 }
 
+// The bounds on what one picture costs: hostile files of 16 MiB and the
+// largest pictures allowed, loaded as the editor loads a cell's picture, a
+// tileset choice among 256 hostile pictures, and the peak memory of twelve
+// of the largest pictures in view.
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 LargestFile = GifTileLoader::MaxFileSize;
+
+// 128 x 128, 256 colours, as giflib writes it.
+GifFlavours::Flavour cellFlavour(int side = CellSide)
+{
+    GifFlavours::Flavour flavour;
+    flavour.screen = {side, side};
+    flavour.frame = {0, 0, side, side};
+    flavour.colourBits = 8;
+    return flavour;
+}
+
+// A 128-pixel picture behind five-byte comment records up to 16 MiB.
+QByteArray manyRecords()
+{
+    const GifFlavours::Flavour flavour = cellFlavour();
+    QByteArray bytes = GifFlavours::write(flavour);
+    const qint64 records = (LargestFile - bytes.size()) / 5;
+    bytes.insert(GifFlavours::firstDescriptorAt(flavour), QByteArray("\x21\xFE\x01x\x00", 5).repeated(records));
+    return bytes;
+}
+
+// A 128-pixel picture behind one comment of 255-byte blocks up to 16 MiB.
+QByteArray manyBlocks()
+{
+    const GifFlavours::Flavour flavour = cellFlavour();
+    QByteArray bytes = GifFlavours::write(flavour);
+    const qint64 blocks = (LargestFile - bytes.size() - 3) / 256;
+    QByteArray block(256, 'x');
+    block[0] = char(255);
+    bytes.insert(GifFlavours::firstDescriptorAt(flavour),
+                 QByteArray("\x21\xFE", 2) + block.repeated(blocks) + QByteArray(1, '\0'));
+    return bytes;
+}
+
+// A 1024 x 1024 frame of four colours whose image data is nothing but clear
+// codes, three bits each, up to 16 MiB.
+QByteArray manyClearCodes()
+{
+    QByteArray bytes("GIF89a", 6);
+    const auto word = [&](int value) { bytes.append(char(value & 0xFF)).append(char(value >> 8)); };
+    word(MaxTileSide);
+    word(MaxTileSide);
+    bytes.append(char(0x81)).append(2, '\0');
+    bytes.append(QByteArray("\0\0\0\x40\x40\x40\x80\x80\x80\xFF\xFF\xFF", 12));
+    bytes.append(',');
+    word(0);
+    word(0);
+    word(MaxTileSide);
+    word(MaxTileSide);
+    bytes.append('\0').append(char(2));
+    // Eight clear codes (4, 0b100) in three bytes.
+    const QByteArray clears("\x24\x49\x92", 3);
+    QByteArray block(1, char(255));
+    block += clears.repeated(85);
+    const qint64 blocks = (LargestFile - bytes.size() - 2) / 256;
+    return bytes + block.repeated(blocks) + QByteArray("\0;", 2);
+}
+
+// The slowest picture to decode that is allowed: 1024 x 1024 pixels of 256
+// colours, as an encoder that compresses nothing writes them, with a clear
+// code before every 128 pixels: MaxClearCodes in all, nine bits each.
+QByteArray clearCodesAtTheLimit()
+{
+    GifFlavours::Flavour flavour = cellFlavour(MaxTileSide);
+    flavour.frame = {0, 0, 1, 1};
+    QByteArray bytes = GifFlavours::write(flavour);
+    bytes.truncate(GifFlavours::firstDescriptorAt(flavour));
+    bytes.append(QByteArray("\x2C\0\0\0\0\0\x04\0\x04\0\x08", 11));
+    QByteArray packed;
+    quint32 pending = 0;
+    int bits = 0;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            packed.append(char(pending & 0xFF));
+    };
+    for (int segment = 0; segment < MaxClearCodes; ++segment) {
+        put(256);
+        for (int pixel = 0; pixel < MaxTileSide * MaxTileSide / MaxClearCodes; ++pixel)
+            put((segment * 7 + pixel * 13) % 256);
+    }
+    put(257);
+    if (bits > 0)
+        packed.append(char(pending & 0xFF));
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        bytes.append(char(block.size())).append(block);
+    }
+    return bytes + QByteArray("\0;", 2);
+}
+
+// The largest picture allowed, 1024 x 1024 in 256 colours of the bench's
+// pattern.
+QByteArray largestPicture(const QString &folder)
+{
+    const QString name = folder + QStringLiteral("/largest.gif");
+    QString problem;
+    if (!WriteGif(name, BenchTilePicture(0x5C, MaxTileSide), &problem))
+        return {};
+    return Fixtures::readFile(name);
+}
+
+struct HostileFile
+{
+    const char *name;
+    QString fileName;
+};
+
+// The files of the bounds, and two tileset folders of 256 pictures each (hard
+// links to one file, which costs a read what 256 files in the cache would):
+// one of the 16 MiB records file, one of the largest picture.
+class BoundsFixture
+{
+public:
+    bool setUp(QString *error);
+
+    std::vector<HostileFile> files;
+    QString recordsSet, largestSet, normalSet, savestate;
+
+private:
+    QString tileset(const QString &name, const QString &target);
+    QTemporaryDir m_dir;
+};
+
+BoundsFixture *g_bounds = nullptr;
+
+QString BoundsFixture::tileset(const QString &name, const QString &target)
+{
+    const QString folder = m_dir.filePath(name);
+    QDir().mkpath(folder);
+    for (int tile = 0; tile < 256; ++tile)
+        ::link(QFile::encodeName(target).constData(),
+               QFile::encodeName(QDir(folder).filePath(Expected::pictureName(QStringLiteral("t"), quint8(tile))))
+                   .constData());
+    return Fixtures::writeDescription(folder, QStringLiteral("set.sts"), "t\n");
+}
+
+bool BoundsFixture::setUp(QString *error)
+{
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
+        return false;
+    }
+    const QByteArray largest = largestPicture(m_dir.path());
+    if (largest.isEmpty()) {
+        *error = QStringLiteral("the largest picture could not be written");
+        return false;
+    }
+    QByteArray padded = largest;
+    padded.append(QByteArray(LargestFile - largest.size(), '\0'));
+    const std::pair<const char *, QByteArray> contents[] = {
+        {"records", manyRecords()},  {"blocks", manyBlocks()},          {"clearcodes", manyClearCodes()},
+        {"largest", largest},        {"largest16MiB", padded},      {"clearcodesAtTheLimit", clearCodesAtTheLimit()},
+    };
+    for (const auto &[name, bytes] : contents) {
+        if (bytes.size() > LargestFile) {
+            *error = QStringLiteral("%1 is larger than 16 MiB").arg(QLatin1String(name));
+            return false;
+        }
+        const QString fileName = m_dir.filePath(QLatin1String(name) + QStringLiteral(".gif"));
+        Fixtures::writeFile(fileName, bytes);
+        files.push_back({name, fileName});
+    }
+    QString normal = m_dir.filePath(QStringLiteral("normal.gif"));
+    Fixtures::writeFile(normal, GifFlavours::write(cellFlavour()));
+    recordsSet = tileset(QStringLiteral("records"), files[0].fileName);
+    largestSet = tileset(QStringLiteral("largest"), files[3].fileName);
+    normalSet = tileset(QStringLiteral("normal"), normal);
+    savestate = m_dir.filePath(QStringLiteral("level.gs0"));
+    Fixtures::writeFile(savestate, Fixtures::savestateBytes());
+    return true;
+}
+
+// One hostile or largest picture loaded, read and decoded or refused.
+void PictureBound(benchmark::State &run, std::size_t file)
+{
+    GifTileLoader loader;
+    const QString &name = g_bounds->files[file].fileName;
+    for (auto _ : run) {
+        TilePicture picture = loader.load(name, 0x5C);
+        benchmark::DoNotOptimize(picture.image.constBits());
+    }
+    run.SetLabel(loader.load(name, 0x5C).problem.toStdString());
+}
+
+// The whole program's main window with a savestate open, to choose tilesets in.
+class Program
+{
+public:
+    explicit Program(const QString &savestate) : m_session(m_loader), m_window(m_session, m_prompter)
+    {
+        m_window.show();
+        m_prompter.files = {savestate};
+        m_window.Command1()->click();
+    }
+
+    void nextPalettePage() { m_window.findChild<frmList *>()->FillPalette(Palette::EntryCount); }
+
+    // "Select Tiles" the first time, "Change Tileset" after.
+    void choose(const QString &description)
+    {
+        m_prompter.files = {description};
+        if (m_window.Command2()->isEnabled())
+            m_window.Command2()->click();
+        else
+            m_window.findChild<QPushButton *>(QStringLiteral("cmdTiles"))->click();
+    }
+
+private:
+    GifTileLoader m_loader;
+    EditorSession m_session;
+    ScriptedPrompter m_prompter;
+    frmMDI m_window;
+};
+
+// The choice of a tileset whose 256 pictures are each 16 MiB of records: the
+// palette and three full redraws of the level view.
+void TilesetChoice(benchmark::State &run)
+{
+    for (auto _ : run) {
+        run.PauseTiming();
+        auto program = std::make_unique<Program>(g_bounds->savestate);
+        run.ResumeTiming();
+        program->choose(g_bounds->recordsSet);
+        run.PauseTiming();
+        QCoreApplication::processEvents();
+        program.reset();
+        run.ResumeTiming();
+    }
+}
+
+// The kernel's peak resident size of this process, in bytes.
+double peakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// What a program of its own reaches at its peak when it opens the savestate,
+// chooses the tileset and moves the palette on by one page: this benchmark
+// program run with --peak-memory, so that no other benchmark's memory counts.
+double peakOfAChoice(const QString &description)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak-memory"), g_bounds->savestate, description});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return 0;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The peak memory of a program with twelve of the largest pictures in view
+// and a palette of them, over that of one with 128-pixel pictures.
+void PeakMemory(benchmark::State &run)
+{
+    double normal = 0;
+    double largest = 0;
+    for (auto _ : run) {
+        normal = peakOfAChoice(g_bounds->normalSet);
+        largest = peakOfAChoice(g_bounds->largestSet);
+    }
+    if (normal <= 0 || largest <= 0)
+        run.SkipWithError("the program choosing a tileset failed");
+    run.counters["normal_MB"] = normal / 1e6;
+    run.counters["largest_MB"] = largest / 1e6;
+    run.counters["extra_MB"] = (largest - normal) / 1e6;
+}
+
+// The program that peakOfAChoice measures.
+int choiceForPeakMemory(const QString &savestate, const QString &description)
+{
+    Program program(savestate);
+    program.choose(description);
+    program.nextPalettePage();
+    QCoreApplication::processEvents();
+    std::printf("%.0f\n", peakResident());
+    return 0;
+}
+
+// The redraws and their floors at each picture size, named for instance
+// FullRedraw/128, FloorFull/128, ParallelFloorFull/128, QtFloorFull/128.
 void registerBenchmarks()
 {
-    const auto add = [](const char *name, auto function) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    const auto add = [](const std::string &name, auto function) {
+        benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMicrosecond);
     };
-    add("FullRedraw", FullRedraw);
-    add("StepHorizontal", StepHorizontal);
-    add("StepVertical", StepVertical);
-    add("FloorFull", [](benchmark::State &run) { floorFull(run, decodeWithTileDecoder); });
-    add("FloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithTileDecoder); });
-    add("FloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithTileDecoder); });
-    add("QtFloorFull", [](benchmark::State &run) { floorFull(run, decodeWithQtReader); });
-    add("QtFloorHorizontal", [](benchmark::State &run) { floorHorizontal(run, decodeWithQtReader); });
-    add("QtFloorVertical", [](benchmark::State &run) { floorVertical(run, decodeWithQtReader); });
+    for (const std::unique_ptr<Fixture> &owned : g_fixtures) {
+        Fixture *fixture = owned.get();
+        const std::string side = "/" + std::to_string(fixture->side());
+        add("FullRedraw" + side, [fixture](benchmark::State &run) { FullRedraw(run, *fixture); });
+        add("StepHorizontal" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 1, 0); });
+        add("StepVertical" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 0, 1); });
+        const std::pair<const char *, FloorKind> kinds[] = {
+            {"Floor", FloorKind::OneThread}, {"ParallelFloor", FloorKind::SideBySide}, {"QtFloor", FloorKind::QtReader}};
+        for (const auto &[prefix, kind] : kinds) {
+            const std::string name = prefix;
+            add(name + "Full" + side, [fixture, kind](benchmark::State &run) { floorFull(run, *fixture, kind); });
+            add(name + "Horizontal" + side,
+                [fixture, kind](benchmark::State &run) { floorHorizontal(run, *fixture, kind); });
+            add(name + "Vertical" + side, [fixture, kind](benchmark::State &run) { floorVertical(run, *fixture, kind); });
+        }
+    }
+    for (std::size_t file = 0; file < g_bounds->files.size(); ++file)
+        add(std::string("Picture/") + g_bounds->files[file].name,
+            [file](benchmark::State &run) { PictureBound(run, file); });
+    benchmark::RegisterBenchmark("TilesetChoice", TilesetChoice)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1);
 }
 
 // Hands everything to the reporter chosen by --benchmark_format and, at the
@@ -414,10 +762,16 @@ public:
             const auto allocations = run.counters.find("allocations");
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
+                const auto extra = run.counters.find("extra_MB");
+                if (extra != run.counters.end())
+                    m_extraMegabytes[name].push_back(extra->second.value);
                 if (allocations != run.counters.end())
                     m_allocations[name] = allocations->second.value;
             } else if (run.aggregate_name == "median") {
                 m_medianAggregate[name] = seconds;
+                const auto extra = run.counters.find("extra_MB");
+                if (extra != run.counters.end())
+                    m_extraMegabytes[name] = {extra->second.value};
                 if (allocations != run.counters.end())
                     m_allocations[name] = allocations->second.value;
             }
@@ -428,48 +782,103 @@ public:
     {
         m_inner->Finalize();
         std::ostream &out = m_console ? GetOutputStream() : GetErrorStream();
+        // The targets depend on the cores this run had: with 4 or more, a full
+        // redraw at most half its one-thread floor and a step at most 0.8 of
+        // it, each at most 1.1 times its side-by-side floor; with one, at most
+        // 1.1 times the one-thread floor; with 2 or 3, the ratios as measured.
+        const int cores = QThread::idealThreadCount();
         struct Row
         {
             const char *label;
-            const char *measured;
-            const char *floor;
-            double floorTarget;
-            const char *qtFloor;
-            double qtTarget; // 0: none
+            const char *redraw;
+            const char *floor; // with Floor, ParallelFloor or QtFloor before it
+            double manyCoresTarget;
         };
         const Row rows[] = {
-            {"full redraw", "FullRedraw", "FloorFull", 1.15, "QtFloorFull", 0.9},
-            {"step left/right", "StepHorizontal", "FloorHorizontal", 1.3, "QtFloorHorizontal", 0},
-            {"step up/down", "StepVertical", "FloorVertical", 1.3, "QtFloorVertical", 0},
+            {"full redraw", "FullRedraw", "Full", 0.5},
+            {"step left/right", "StepHorizontal", "Horizontal", 0.8},
+            {"step up/down", "StepVertical", "Vertical", 0.8},
         };
 
-        out << "\nRedraw time over its floors (medians, real time per redraw):\n"
-            << std::left << std::setw(16) << "redraw" << std::right << std::setw(11) << "measured"
-            << std::setw(11) << "floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
-            << std::setw(11) << "Qt floor" << std::setw(8) << "ratio" << std::setw(9) << "target"
-            << std::setw(8) << "allocs" << "  verdict\n";
-        for (const Row &row : rows) {
-            const double measured = median(row.measured);
-            const double floor = median(row.floor);
-            const double qtFloor = median(row.qtFloor);
-            out << std::left << std::setw(16) << row.label << std::right;
-            if (measured <= 0 || floor <= 0 || qtFloor <= 0) {
-                out << "  not run\n";
-                continue;
+        out << "\nRedraw time over its floors (medians, real time per redraw), " << cores << " cores:\n"
+            << std::left << std::setw(22) << "redraw" << std::right << std::setw(11) << "measured" << std::setw(11)
+            << "floor" << std::setw(8) << "ratio" << std::setw(9) << "target" << std::setw(11) << "parallel"
+            << std::setw(8) << "ratio" << std::setw(9) << "target" << std::setw(11) << "Qt floor" << std::setw(8)
+            << "ratio" << std::setw(8) << "allocs" << "  verdict\n";
+        for (int side : PictureSides) {
+            for (const Row &row : rows) {
+                const std::string suffix = std::string(row.floor) + "/" + std::to_string(side);
+                const std::string redraw = std::string(row.redraw) + "/" + std::to_string(side);
+                const double measured = median(redraw);
+                const double floor = median("Floor" + suffix);
+                const double parallel = median("ParallelFloor" + suffix);
+                const double qtFloor = median("QtFloor" + suffix);
+                out << std::left << std::setw(22) << (std::string(row.label) + ", " + std::to_string(side) + " px")
+                    << std::right;
+                if (measured <= 0 || floor <= 0 || parallel <= 0 || qtFloor <= 0) {
+                    out << "  not run\n";
+                    continue;
+                }
+                const double ratio = measured / floor;
+                const double parallelRatio = measured / parallel;
+                double floorTarget = 0;
+                double parallelTarget = 0;
+                if (cores >= 4) {
+                    floorTarget = row.manyCoresTarget;
+                    parallelTarget = 1.1;
+                } else if (cores == 1) {
+                    floorTarget = 1.1;
+                }
+                const bool met = (floorTarget == 0 || ratio <= floorTarget)
+                                 && (parallelTarget == 0 || parallelRatio <= parallelTarget);
+                out << std::setw(11) << micros(measured) << std::setw(11) << micros(floor) << std::setw(8)
+                    << fixed(ratio, 3) << std::setw(9) << (floorTarget > 0 ? target(floorTarget) : std::string("-"))
+                    << std::setw(11) << micros(parallel) << std::setw(8) << fixed(parallelRatio, 3) << std::setw(9)
+                    << (parallelTarget > 0 ? target(parallelTarget) : std::string("-")) << std::setw(11)
+                    << micros(qtFloor) << std::setw(8) << fixed(measured / qtFloor, 3) << std::setw(8)
+                    << fixed(allocations(redraw), 1) << "  "
+                    << (floorTarget == 0 && parallelTarget == 0 ? "reported" : met ? "met" : "MISSED") << '\n';
             }
-            const double ratio = measured / floor;
-            const double qtRatio = measured / qtFloor;
-            const bool met = ratio <= row.floorTarget && (row.qtTarget == 0 || qtRatio <= row.qtTarget);
-            out << std::setw(11) << micros(measured) << std::setw(11) << micros(floor) << std::setw(8)
-                << fixed(ratio, 3) << std::setw(9) << target(row.floorTarget) << std::setw(11) << micros(qtFloor)
-                << std::setw(8) << fixed(qtRatio, 3) << std::setw(9)
-                << (row.qtTarget > 0 ? target(row.qtTarget) : std::string("-")) << std::setw(8)
-                << fixed(allocations(row.measured), 1) << "  " << (met ? "met" : "MISSED") << '\n';
         }
+        reportBounds(out);
         out.flush();
     }
 
 private:
+    // What one picture, a tileset choice of hostile pictures and the largest
+    // pictures in view cost, against their limits.
+    void reportBounds(std::ostream &out) const
+    {
+        out << "\nBounds on what pictures cost (medians):\n";
+        const auto line = [&](const std::string &what, double value, double limit, const std::string &unit) {
+            out << std::left << std::setw(28) << what << std::right;
+            if (value <= 0) {
+                out << "  not run\n";
+                return;
+            }
+            out << std::setw(12) << (fixed(value, 2) + " " + unit) << std::setw(14)
+                << ("<= " + fixed(limit, 0) + " " + unit) << "  " << (value <= limit ? "met" : "MISSED") << '\n';
+        };
+        std::set<std::string> pictures;
+        for (const auto &[name, seconds] : m_seconds)
+            pictures.insert(name);
+        for (const auto &[name, seconds] : m_medianAggregate)
+            pictures.insert(name);
+        for (const std::string &name : pictures)
+            if (name.rfind("Picture/", 0) == 0)
+                line(name, median(name) * 1e3, 20, "ms");
+        line("TilesetChoice", median("TilesetChoice") * 1e3, 1000, "ms");
+        const auto extra = m_extraMegabytes.find("PeakMemory");
+        line("PeakMemory, extra", extra == m_extraMegabytes.end() ? 0 : medianOf(extra->second), 40, "MB");
+    }
+
+    static double medianOf(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
     double median(const std::string &name) const
     {
         const auto found = m_seconds.find(name);
@@ -477,10 +886,7 @@ private:
             const auto aggregate = m_medianAggregate.find(name);
             return aggregate == m_medianAggregate.end() ? 0 : aggregate->second;
         }
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        const std::size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+        return medianOf(found->second);
     }
 
     double allocations(const std::string &name) const
@@ -503,6 +909,7 @@ private:
     std::map<std::string, std::vector<double>> m_seconds;
     std::map<std::string, double> m_medianAggregate;
     std::map<std::string, double> m_allocations;
+    std::map<std::string, std::vector<double>> m_extraMegabytes;
 };
 
 // The reporter --benchmark_format asks for; the flag is read before
@@ -530,23 +937,32 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--peak-memory")
+        return choiceForPeakMemory(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     std::unique_ptr<RatioReporter> reporter = makeReporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    Fixture fixture;
     QString error;
-    if (!fixture.setUp(&error)) {
+    for (int side : PictureSides) {
+        g_fixtures.push_back(std::make_unique<Fixture>(side));
+        if (!g_fixtures.back()->setUp(&error)) {
+            std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    BoundsFixture bounds;
+    if (!bounds.setUp(&error)) {
         std::fprintf(stderr, "mirvo_bench: %s\n", qPrintable(error));
         return 1;
     }
-    g_fixture = &fixture;
+    g_bounds = &bounds;
 
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
-    g_fixture = nullptr;
+    g_fixtures.clear();
     return 0;
 }

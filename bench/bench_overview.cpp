@@ -69,7 +69,8 @@ public:
             return false;
         }
         m_folder = m_dir.path() + u'/';
-        if (!Fixtures::writeTilePictures(m_folder, QStringLiteral("t"), BenchTilePicture, error))
+        if (!Fixtures::writeTilePictures(
+                m_folder, QStringLiteral("t"), [](quint8 tile) { return BenchTilePicture(tile); }, error))
             return false;
         m_session = std::make_unique<EditorSession>(m_loader);
         EditorState &state = m_session->state();

@@ -5,7 +5,7 @@
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
 // dots, so the GIF decoder meets real runs and breaks, not one flat area.
-QImage BenchTilePicture(quint8 tile)
+QImage BenchTilePicture(quint8 tile, int side)
 {
     const int hue = tile * 359 / 255;
     const QRgb base = QColor::fromHsv(hue, 150 + tile % 80, 200).rgb();
@@ -15,10 +15,10 @@ QImage BenchTilePicture(quint8 tile)
     const QRgb outline = qRgb(16, 16, 24);
     const QRgb shine = qRgb(255, 255, 255);
 
-    QImage image(BenchTileSide, BenchTileSide, QImage::Format_RGB32);
-    for (int y = 0; y < BenchTileSide; ++y) {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < BenchTileSide; ++x) {
+        for (int x = 0; x < side; ++x) {
             quint32 hash = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(tile + 1) * 83492791u;
             hash ^= hash >> 13;
             hash *= 0x5bd1e995u;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (image.isNull() == error.isEmpty())
         std::abort();
     if (!image.isNull()
-        && (image.width() > MaxTileSide || image.height() > MaxTileSide
+        && (image.width() > MaxKeptSide || image.height() > MaxKeptSide
             || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)))
         std::abort();
     return 0;

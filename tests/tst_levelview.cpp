@@ -52,7 +52,14 @@ private:
 void LevelViewTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Fixtures::writeTileset(m_dir.path(), "t");
+    // Cell-sized pictures, which a redraw decodes side by side.
+    QString error;
+    const bool written = Fixtures::writeTilePictures(m_dir.path(), "t", [](quint8 tile) {
+        QImage image(128, 128, QImage::Format_RGB32);
+        image.fill(Fixtures::tileColour(tile));
+        return image;
+    }, &error);
+    QVERIFY2(written, qPrintable(error));
 }
 
 void LevelViewTest::init()

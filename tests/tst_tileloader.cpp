@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,80 @@ Flavour plain(QSize size = {16, 16})
     return flavour;
 }
 
+// The picture as the editor keeps it: Qt's reader's, a side longer than a
+// cell painted into the cell's size the way the cells paint (nearest
+// neighbour).
+QImage keptFromQtReader(const QByteArray &bytes)
+{
+    const QImage image = qtReader(bytes);
+    const QSize kept = image.size().boundedTo({128, 128});
+    if (image.size() == kept)
+        return image;
+    QImage painted(kept, image.format());
+    QPainter painter(&painted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(painted.rect(), image);
+    return painted;
+}
+
+// The flavour's file without any colour table: the global one taken out, the
+// screen's flags still giving its size.
+QByteArray withoutColourTable(const Flavour &flavour)
+{
+    QByteArray bytes = flavourBytes(flavour);
+    bytes.remove(13, 3 << flavour.colourBits);
+    bytes[10] = char(quint8(bytes[10]) & 0x7F);
+    return bytes;
+}
+
+// The file with records comment extensions put before its first frame, each
+// with blocksEach data blocks of one byte.
+QByteArray withComments(const Flavour &flavour, int records, int blocksEach)
+{
+    QByteArray record("\x21\xFE", 2);
+    for (int block = 0; block < blocksEach; ++block)
+        record.append("\x01x", 2);
+    record.append('\0');
+    QByteArray bytes = flavourBytes(flavour);
+    bytes.insert(GifFlavours::firstDescriptorAt(flavour), record.repeated(records));
+    return bytes;
+}
+
+// A 2 x 2 picture of 256 colours whose image data is clears clear codes, then
+// the four pixels, then the end code: all nine bits wide.
+QByteArray withClearCodes(int clears)
+{
+    Flavour flavour;
+    flavour.screen = {2, 2};
+    flavour.frame = {0, 0, 2, 2};
+    flavour.colourBits = 8;
+    QByteArray bytes = flavourBytes(flavour);
+    const int data = GifFlavours::firstDescriptorAt(flavour) + 11;
+    QList<int> codes(clears, 256);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            codes.append(GifFlavours::pixelIndex(x, y, 0, 8));
+    codes.append(257);
+    QByteArray packed;
+    quint32 pending = 0;
+    int bits = 0;
+    for (int code : codes) {
+        pending |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            packed.append(char(pending & 0xFF));
+    }
+    if (bits > 0)
+        packed.append(char(pending & 0xFF));
+    QByteArray blocks;
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        blocks.append(char(block.size())).append(block);
+    }
+    bytes.truncate(data);
+    return bytes + blocks + QByteArray("\0;", 2);
+}
+
 // Files a tile picture's name may stand for that are no pictures at all.
 enum SpecialFile { Fifo, Directory, Device };
 
@@ -81,6 +156,8 @@ private slots:
     void cutShort();
     void stopsWhenTheFrameIsFull_data();
     void stopsWhenTheFrameIsFull();
+    void pictureBounds_data();
+    void pictureBounds();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -150,13 +227,18 @@ void TileLoaderTest::loadsAGif()
 
 void TileLoaderTest::sameAsQtReader_data()
 {
-    QTest::addColumn<Flavour>("flavour");
+    QTest::addColumn<QByteArray>("bytes");
 
     const auto row = [](const char *name, auto change) {
         Flavour flavour;
         change(flavour);
-        QTest::newRow(name) << flavour;
+        QTest::newRow(name) << flavourBytes(flavour);
     };
+    Flavour tableless;
+    QTest::newRow("no colour table") << withoutColourTable(tableless);
+    tableless.screen = {200, 160};
+    tableless.frame = {0, 0, 200, 160};
+    QTest::newRow("no colour table, 200 x 160") << withoutColourTable(tableless);
     row("GIF89a", [](Flavour &) {});
     row("GIF87a", [](Flavour &f) { f.gif89 = false; });
     row("two colours", [](Flavour &f) { f.colourBits = 1; });
@@ -214,21 +296,26 @@ void TileLoaderTest::sameAsQtReader_data()
         f.screen = {1, 1};
         f.frame = {0, 0, 1, 1};
     });
+    row("full-width frame shorter than the screen", [](Flavour &f) { f.frame = {0, 0, 16, 9}; });
+    row("full-width frame shorter than the screen, 300 x 200", [](Flavour &f) {
+        f.screen = {300, 200};
+        f.frame = {0, 0, 300, 120};
+        f.background = 9;
+    });
     row("largest screen", [](Flavour &f) {
-        f.screen = {2048, 2048};
-        f.frame = {2000, 30, 16, 16};
+        f.screen = {1024, 1024};
+        f.frame = {1000, 30, 16, 16};
     });
     row("largest frame, one row", [](Flavour &f) {
-        f.screen = {2048, 1};
-        f.frame = {0, 0, 2048, 1};
+        f.screen = {1024, 1};
+        f.frame = {0, 0, 1024, 1};
     });
 }
 
 void TileLoaderTest::sameAsQtReader()
 {
-    QFETCH(Flavour, flavour);
-    const QByteArray bytes = flavourBytes(flavour);
-    const QImage expected = qtReader(bytes);
+    QFETCH(QByteArray, bytes);
+    const QImage expected = keptFromQtReader(bytes);
     QVERIFY(!expected.isNull());
     const TilePicture picture = load(write(QStringLiteral("flavour.gif"), bytes));
     QCOMPARE(picture.problem, QString());
@@ -358,7 +445,7 @@ void TileLoaderTest::declaredSizes_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     const auto rows = [](bool frame, const char *what) {
-        const std::pair<int, int> sizes[] = {{0, 65535}, {0, 16}, {16, 0}, {2049, 16}, {16, 2049}, {65535, 65535}};
+        const std::pair<int, int> sizes[] = {{0, 65535}, {0, 16}, {16, 0}, {1025, 16}, {16, 1025}, {65535, 65535}};
         for (const auto &[width, height] : sizes)
             QTest::addRow("%s %d x %d", what, width, height) << frame << width << height;
     };
@@ -461,6 +548,79 @@ void TileLoaderTest::stopsWhenTheFrameIsFull()
     QCOMPARE(picture.problem, QString());
     QCOMPARE(picture.kind, TilePicture::Kind::Picture);
     comparePictures(picture.image, qtReader(reference));
+}
+
+// What a picture may cost has bounds whatever its bytes: a cap on what comes
+// before its frame, on its sides, on its clear codes, and on the picture kept.
+void TileLoaderTest::pictureBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem"); // none: it decodes
+    QTest::addColumn<QSize>("kept");
+    QTest::addColumn<QByteArray>("reference"); // the same picture in a plain file
+
+    const QString damaged = QStringLiteral("it is damaged");
+    const Flavour small = plain();
+    const QByteArray smallBytes = flavourBytes(small);
+    const auto records = [&](const char *name, int count, int blocksEach, const QString &problem) {
+        QTest::newRow(name) << withComments(small, count, blocksEach) << problem << QSize(16, 16) << smallBytes;
+    };
+    records("4096 empty records", 4096, 0, QString());
+    records("4097 empty records", 4097, 0, damaged);
+    records("2048 records of one block", 2048, 1, QString());
+    records("2049 records of one block", 2049, 1, damaged);
+    records("one record of 4095 blocks", 1, 4095, QString());
+    records("one record of 4096 blocks", 1, 4096, damaged);
+
+    const QByteArray clearsReference = withClearCodes(0);
+    QTest::newRow("8192 clear codes") << withClearCodes(8192) << QString() << QSize(2, 2) << clearsReference;
+    QTest::newRow("8193 clear codes") << withClearCodes(8193) << damaged << QSize() << clearsReference;
+
+    const auto sized = [](const char *name, QSize screen, QSize kept) {
+        const QByteArray bytes = flavourBytes(plain(screen));
+        QTest::newRow(name) << bytes << QString() << kept << bytes;
+    };
+    sized("1024 x 1024", {1024, 1024}, {128, 128});
+    sized("1024 x 1", {1024, 1}, {128, 1});
+    sized("300 x 200", {300, 200}, {128, 128});
+    sized("200 x 50", {200, 50}, {128, 50});
+    sized("50 x 129", {50, 129}, {50, 128});
+    sized("1000 x 777", {1000, 777}, {128, 128});
+    sized("129 x 255", {129, 255}, {128, 128});
+    sized("128 x 128, unchanged", {128, 128}, {128, 128});
+    sized("100 x 128, unchanged", {100, 128}, {100, 128});
+    sized("1 x 1, unchanged", {1, 1}, {1, 1});
+
+    Flavour offset = plain({700, 300});
+    offset.frame = {101, 33, 411, 207};
+    offset.transparent = 4;
+    offset.interlaced = true;
+    const QByteArray offsetBytes = flavourBytes(offset);
+    QTest::newRow("700 x 300, transparent, interlaced, offset frame")
+        << offsetBytes << QString() << QSize(128, 128) << offsetBytes;
+
+    Flavour tooWide = plain({1024, 16});
+    QByteArray wide = flavourBytes(tooWide);
+    GifFlavours::patchWord(wide, 6, 1025);
+    QTest::newRow("1025 x 16") << wide << QStringLiteral("it declares a 1025 x 16 picture, more than a tile picture may have")
+                               << QSize() << QByteArray();
+}
+
+void TileLoaderTest::pictureBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    QFETCH(QSize, kept);
+    QFETCH(QByteArray, reference);
+    const TilePicture picture = load(write(QStringLiteral("bounded.gif"), bytes));
+    QCOMPARE(picture.problem, problem);
+    if (!problem.isEmpty()) {
+        QCOMPARE(picture.kind, TilePicture::Kind::Unreadable);
+        return;
+    }
+    QCOMPARE(picture.kind, TilePicture::Kind::Picture);
+    QCOMPARE(picture.image.size(), kept);
+    comparePictures(picture.image, keptFromQtReader(reference));
 }
 
 QTEST_GUILESS_MAIN(TileLoaderTest)

@@ -4,6 +4,8 @@
 
 #include <gif_lib.h>
 
+#include <QPainter>
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -39,6 +41,11 @@ QImage failTooLarge(QString *error, int width, int height)
     return fail(error, QStringLiteral("it declares a %1 x %2 picture, more than a tile picture may have")
                            .arg(width)
                            .arg(height));
+}
+
+QImage failDamaged(QString *error)
+{
+    return fail(error, QStringLiteral("it is damaged"));
 }
 
 QImage failNoMemory(QString *error)
@@ -85,7 +92,7 @@ QImage failGif(QString *error, int code, const Input &input)
         return failCutShort(error);
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
         return failNoMemory(error);
-    return fail(error, QStringLiteral("it is damaged"));
+    return failDamaged(error);
 }
 
 QImage failGif(QString *error, const GifFileType *gif)
@@ -159,8 +166,86 @@ bool forEachRow(int height, bool interlaced, Visit visit)
     return true;
 }
 
+// Whether the image data starting at position, for a frame of the given
+// number of pixels, holds more than MaxClearCodes clear codes before the
+// frame can be full. Follows giflib's code widths; every other code gives at
+// least one pixel, so no code past the pixels'th is ever decoded.
+bool tooManyClearCodes(const QByteArray &bytes, qsizetype position, int codeSize, qint64 pixels)
+{
+    constexpr int LargestCode = 4095;
+    constexpr int WidestCode = 12;
+    // Each clear code takes codeSize + 1 bits at least: a file too short to
+    // hold more than the limit needs no look.
+    if ((bytes.size() - position) * 8 < qint64(MaxClearCodes + 1) * (codeSize + 1))
+        return false;
+    const int clear = 1 << codeSize;
+    const int end = clear + 1;
+    int running = end + 1;
+    int width = codeSize + 1;
+    int limit = 1 << width;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    int clears = 0;
+    qint64 codes = 0;
+    qsizetype blockEnd = position;
+    while (codes < pixels) {
+        while (pendingBits < width) {
+            if (position == blockEnd) {
+                if (position >= bytes.size() || bytes[position] == 0)
+                    return false;
+                blockEnd = position + 1 + quint8(bytes[position]);
+                ++position;
+            }
+            if (position >= bytes.size())
+                return false;
+            pending |= quint32(quint8(bytes[position++])) << pendingBits;
+            pendingBits += 8;
+        }
+        const int code = int(pending & ((1u << width) - 1));
+        pending >>= width;
+        pendingBits -= width;
+        if (running < LargestCode + 2 && ++running > limit && width < WidestCode) {
+            limit <<= 1;
+            ++width;
+        }
+        if (code == end)
+            return false;
+        if (code == clear) {
+            if (++clears > MaxClearCodes)
+                return true;
+            running = end + 1;
+            width = codeSize + 1;
+            limit = 1 << width;
+        } else {
+            ++codes;
+        }
+    }
+    return false;
+}
+
+// Which of from pixels each of to pixels shows, to being at most from, when a
+// line of them is painted into a shorter one with the filtering the cells
+// paint with: asked of Qt's painting itself, on a line of numbered pixels.
+std::array<int, MaxKeptSide> paintedPositions(int from, int to, Qt::Orientation orientation)
+{
+    std::array<int, MaxKeptSide> positions{};
+    const bool across = orientation == Qt::Horizontal;
+    QImage numbered(across ? from : 1, across ? 1 : from, QImage::Format_RGB32);
+    for (int i = 0; i < from; ++i)
+        numbered.setPixel(across ? i : 0, across ? 0 : i, 0xFF000000u | quint32(i));
+    QImage painted(across ? to : 1, across ? 1 : to, QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(painted.rect(), numbered);
+    painter.end();
+    for (int i = 0; i < to; ++i)
+        positions[std::size_t(i)] = int(painted.pixel(across ? i : 0, across ? 0 : i) & 0xFFFFFF);
+    return positions;
+}
+
 // The frame whose descriptor giflib has just read, height as the file
-// declares it.
+// declares it, decoded straight into the picture as it is kept: only the
+// rows and columns that the kept picture shows are looked up and stored.
 QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transparent, QString *error)
 {
     const int screenWidth = gif->SWidth;
@@ -170,8 +255,8 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
     const int top = frame.Top;
     const int width = frame.Width;
 
-    QImage image(screenWidth, screenHeight,
-                 transparent >= 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QSize kept = QSize(screenWidth, screenHeight).boundedTo({MaxKeptSide, MaxKeptSide});
+    QImage image(kept, transparent >= 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return failNoMemory(error);
     if (left > 0 || top > 0 || width < screenWidth || height < screenHeight)
@@ -182,19 +267,43 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
     const int mapSize = map ? map->ColorCount : 2 << (screenFlags & 7);
     const std::array<QRgb, 256> colours = colourTable(map, mapSize, transparent);
 
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const int visibleLeft = qMin(left, screenWidth);
-    const int visibleRight = qMin(left + width, screenWidth);
+    // The kept row that shows each screen row, if any.
+    std::array<int, MaxTileSide> keptRow;
+    keptRow.fill(-1);
+    if (kept.height() == screenHeight) {
+        for (int y = 0; y < screenHeight; ++y)
+            keptRow[std::size_t(y)] = y;
+    } else {
+        const std::array<int, MaxKeptSide> rows = paintedPositions(screenHeight, kept.height(), Qt::Vertical);
+        for (int y = 0; y < kept.height(); ++y)
+            keptRow[std::size_t(rows[std::size_t(y)])] = y;
+    }
+    // The screen column each kept column shows, and the kept columns that
+    // show the frame.
+    std::array<int, MaxKeptSide> columns;
+    if (kept.width() == screenWidth) {
+        for (int x = 0; x < screenWidth; ++x)
+            columns[std::size_t(x)] = x;
+    } else {
+        columns = paintedPositions(screenWidth, kept.width(), Qt::Horizontal);
+    }
+    int firstColumn = 0;
+    while (firstColumn < kept.width() && columns[std::size_t(firstColumn)] < left)
+        ++firstColumn;
+    int endColumn = firstColumn;
+    while (endColumn < kept.width() && columns[std::size_t(endColumn)] < left + width)
+        ++endColumn;
+
     std::array<GifPixelType, MaxTileSide> line;
     const bool full = forEachRow(height, frame.Interlace, [&](int row) {
         if (DGifGetLine(gif, line.data(), width) != GIF_OK)
             return false;
         const int y = top + row;
-        if (y < screenHeight) {
-            auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
-            for (int x = visibleLeft; x < visibleRight; ++x)
-                out[x] = colours[line[std::size_t(x - left)]];
+        const int keptY = y < screenHeight ? keptRow[std::size_t(y)] : -1;
+        if (keptY >= 0) {
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(keptY));
+            for (int x = firstColumn; x < endColumn; ++x)
+                out[x] = colours[line[std::size_t(columns[std::size_t(x)] - left)]];
         }
         return true;
     });
@@ -204,6 +313,13 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
 }
 
 } // namespace
+
+qint64 DeclaredTilePixels(const QByteArray &bytes)
+{
+    if (bytes.size() < 13)
+        return 0;
+    return qint64(word(bytes, 6)) * word(bytes, 8);
+}
 
 QImage DecodeTileGif(const QByteArray &bytes, QString *error)
 {
@@ -223,6 +339,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
         return failGif(error, code, input);
 
     int transparent = -1;
+    // Records and blocks of a few bytes each could otherwise fill 16 MiB.
+    int blocks = 0;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
@@ -231,6 +349,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
             return fail(error, QStringLiteral("it holds no picture"));
 
         if (type == EXTENSION_RECORD_TYPE) {
+            if (++blocks > MaxBlocksBeforeFrame)
+                return failDamaged(error);
             int function = 0;
             GifByteType *block = nullptr;
             if (DGifGetExtension(gif.get(), &function, &block) != GIF_OK)
@@ -242,6 +362,8 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
                 transparent = control.TransparentColor;
             }
             while (block) {
+                if (++blocks > MaxBlocksBeforeFrame)
+                    return failDamaged(error);
                 if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
                     return failGif(error, gif.get());
             }
@@ -260,6 +382,10 @@ QImage DecodeTileGif(const QByteArray &bytes, QString *error)
         input.height = height;
         if (DGifGetImageDesc(gif.get()) != GIF_OK)
             return failGif(error, gif.get());
+        // giflib has read the code size; the image data's blocks follow.
+        const int codeSize = quint8(bytes[input.position - 1]);
+        if (tooManyClearCodes(bytes, input.position, codeSize, qint64(width) * height))
+            return failDamaged(error);
         return decodeFrame(gif.get(), height, screenFlags, transparent, error);
     }
 }

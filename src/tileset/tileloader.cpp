@@ -24,14 +24,21 @@ std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error)
     return bytes;
 }
 
-TilePicture GifTileLoader::load(const QString &fileName, quint8 tile)
+TileFile GifTileLoader::read(const QString &fileName, quint8 tile)
 {
+    TileFile file{tile, fileName, {}, {}};
+    if (std::optional<QByteArray> bytes = ReadTileFile(fileName, &file.problem))
+        file.bytes = std::move(*bytes);
+    return file;
+}
+
+TilePicture DecodeTileFile(TileFile file)
+{
+    if (!file.problem.isEmpty())
+        return TilePicture::unreadable(file.tile, std::move(file.fileName), std::move(file.problem));
     QString problem;
-    const std::optional<QByteArray> bytes = ReadTileFile(fileName, &problem);
-    if (!bytes)
-        return TilePicture::unreadable(tile, fileName, problem);
-    QImage image = DecodeTileGif(*bytes, &problem);
+    QImage image = DecodeTileGif(file.bytes, &problem);
     if (image.isNull())
-        return TilePicture::unreadable(tile, fileName, problem);
-    return TilePicture::picture(std::move(image), tile, fileName);
+        return TilePicture::unreadable(file.tile, std::move(file.fileName), std::move(problem));
+    return TilePicture::picture(std::move(image), file.tile, std::move(file.fileName));
 }

@@ -1,6 +1,27 @@
 #include "view/levelview.h"
 
+#include "tileset/tiledecoder.h"
 #include "tileset/tilenames.h"
+#include "view/handover.h"
+
+#include <QFuture>
+#include <QStringBuilder>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The smallest picture worth decoding on another thread: a cell's 128 x 128.
+constexpr qint64 MinPixelsAside = 128 * 128;
+
+} // namespace
+
+LevelView::LevelView(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader)
+{
+    m_decoders.setMaxThreadCount(qMin(QThread::idealThreadCount(), ViewGeometry::CellCount));
+    // Threads started once stay for the next redraw.
+    m_decoders.setExpiryTimeout(-1);
+}
 
 bool LevelView::DrawView(qint16 h, qint16 v)
 {
@@ -22,8 +43,10 @@ bool LevelView::DrawView(qint16 h, qint16 v)
 
     if (ViewGeometry::NeedsFullRedraw(horizontalStep, verticalStep, m_state.ForceRedraw == 1)) {
         m_state.ForceRedraw = 0;
+        std::array<int, ViewGeometry::CellCount> all;
         for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
-            loadCell(cell, h, v);
+            all[std::size_t(cell)] = cell;
+        loadCells(all, h, v);
         return true;
     }
 
@@ -33,21 +56,72 @@ bool LevelView::DrawView(qint16 h, qint16 v)
         const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
         for (const ViewGeometry::Move &move : plan.moves)
             setCell(move.to, m_cells[move.from]);
-        for (int cell : plan.loads)
-            loadCell(cell, h, v);
+        loadCells(plan.loads, h, v);
     }
     return true;
 }
 
-void LevelView::loadCell(int cell, int h, int v)
+void LevelView::loadCells(std::span<const int> cells, int h, int v)
 {
-    const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
-    if (!ViewGeometry::InsideLayout(index)) {
-        setCell(cell, TilePicture());
+    std::array<int, ViewGeometry::CellCount> indexes;
+    int files = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        indexes[i] = ViewGeometry::LayoutIndex(m_state, cells[i], h, v);
+        files += ViewGeometry::InsideLayout(indexes[i]) ? 1 : 0;
+    }
+    const auto read = [&](std::size_t i) {
+        const quint8 tile = m_state.LevelLayout[indexes[i]];
+        return m_loader.read(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile);
+    };
+
+    // One file, or one core, gains nothing from another thread.
+    const int threads = m_decoders.maxThreadCount();
+    if (files <= 1 || threads <= 1) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            setCell(cells[i], ViewGeometry::InsideLayout(indexes[i]) ? DecodeTileFile(read(i)) : TilePicture());
         return;
     }
-    const quint8 tile = m_state.LevelLayout[index];
-    setCell(cell, m_loader.load(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile));
+
+    // No more files read and waiting than there are threads to decode them.
+    // A picture smaller than a cell decodes here, in less time than handing
+    // it on would take.
+    std::array<QFuture<TilePicture>, ViewGeometry::CellCount> aside;
+    std::array<TilePicture, ViewGeometry::CellCount> here;
+    std::size_t waited = 0;
+    int running = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!ViewGeometry::InsideLayout(indexes[i]))
+            continue;
+        TileFile file = read(i);
+        if (DeclaredTilePixels(file.bytes) < MinPixelsAside) {
+            here[i] = DecodeTileFile(std::move(file));
+            continue;
+        }
+        for (; running == threads; ++waited) {
+            if (aside[waited].isValid()) {
+                aside[waited].waitForFinished();
+                --running;
+            }
+        }
+        void *const token = &aside[i];
+        HandOver(token);
+        aside[i] = QtConcurrent::run(&m_decoders, [token](TileFile bytes) {
+            TakeOver(token);
+            TilePicture picture = DecodeTileFile(std::move(bytes));
+            HandOver(token);
+            return picture;
+        }, std::move(file));
+        ++running;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!aside[i].isValid()) {
+            setCell(cells[i], std::move(here[i]));
+            continue;
+        }
+        aside[i].waitForFinished();
+        TakeOver(&aside[i]);
+        setCell(cells[i], aside[i].takeResult());
+    }
 }
 
 void LevelView::setCell(int cell, TilePicture picture)
@@ -74,10 +148,13 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
 void LevelView::SetLayoutTile(int index, quint8 tile)
 {
     m_state.LevelLayout[index] = tile;
+    std::array<int, ViewGeometry::CellCount> showing;
+    std::size_t count = 0;
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
         if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
-            loadCell(cell, m_state.LastHorz, m_state.LastVert);
+            showing[count++] = cell;
     }
+    loadCells(std::span(showing).first(count), m_state.LastHorz, m_state.LastVert);
 }
 
 QString LevelView::cellDescription(int n) const
@@ -89,9 +166,7 @@ QString LayoutByteDescription(const EditorState &state, int index)
 {
     if (!ViewGeometry::InsideLayout(index))
         return QStringLiteral("Outside the layout");
-    return QStringLiteral("%1, row %2, column %3, layout index %4")
-        .arg(TileDescription(state.TilePrefix, state.LevelLayout[index]))
-        .arg(index / state.RowStride)
-        .arg(index % state.RowStride)
-        .arg(index);
+    return TileDescription(state.TilePrefix, state.LevelLayout[index]) % QLatin1String(", row ")
+           % QString::number(index / state.RowStride) % QLatin1String(", column ")
+           % QString::number(index % state.RowStride) % QLatin1String(", layout index ") % QString::number(index);
 }

@@ -4,17 +4,26 @@
 #include "tileset/tileloader.h"
 #include "view/viewgeometry.h"
 
+#include <QThreadPool>
+
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 
 // The pictures of the level view's 12 cells and how they follow the scroll
 // bars. A one-step scroll hands on the pictures that stay visible and loads
 // only the 3 or 4 cells it uncovers; anything else loads all 12.
+//
+// A redraw reads its files here, one after the other in the cells' order, and
+// hands each file's bytes on to be decoded on a thread pool of its own as soon
+// as it is read; it waits for the pictures before it returns, and the cells
+// take them in the same order. A lone file, a single core and a picture
+// smaller than a cell are decoded here instead.
 class LevelView
 {
 public:
-    LevelView(EditorState &state, TileLoader &loader) : m_state(state), m_loader(loader) {}
+    LevelView(EditorState &state, TileLoader &loader);
 
     // Brings the cells to view position (h, v). Returns false when there is no
     // tileset folder to draw from; then nothing changed and no repaint is due.
@@ -45,17 +54,22 @@ public:
     QString cellDescription(int n) const;
 
     // Called as soon as a cell takes another picture, so that whoever shows
-    // the cells lets go of the old picture before the next one is decoded.
+    // the cells follows.
     void setCellChanged(std::function<void(int cell)> cellChanged) { m_cellChanged = std::move(cellChanged); }
 
 private:
     void setCell(int cell, TilePicture picture);
-    void loadCell(int cell, int h, int v);
+    // Loads the pictures of cells at view position (h, v); a cell that lies
+    // past the end of the layout is left empty.
+    void loadCells(std::span<const int> cells, int h, int v);
 
     EditorState &m_state;
     TileLoader &m_loader;
     std::array<TilePicture, ViewGeometry::CellCount> m_cells;
     std::function<void(int)> m_cellChanged;
+    // Decodes for this view alone, so that a redraw never waits behind
+    // pictures decoded for anything else.
+    QThreadPool m_decoders;
 };
 
 // What the layout byte at index holds and where it lies: "Tile 2A (t2A.gif),

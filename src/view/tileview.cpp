@@ -19,12 +19,15 @@ void TileView::setPicture(const TilePicture &picture, const QString &description
                         && (picture.kind == TilePicture::Kind::Unreadable
                             || (picture.kind == TilePicture::Kind::Picture && !picture.image.hasAlphaChannel()));
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
-    QStringList tip;
-    if (!description.isEmpty())
-        tip << description;
-    if (picture.kind == TilePicture::Kind::Unreadable)
+    if (picture.kind != TilePicture::Kind::Unreadable) {
+        setToolTip(description);
+    } else {
+        QStringList tip;
+        if (!description.isEmpty())
+            tip << description;
         tip << QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem);
-    setToolTip(tip.join(u'\n'));
+        setToolTip(tip.join(u'\n'));
+    }
     update();
     if (underMouse())
         emit hoverTextChanged(toolTip());

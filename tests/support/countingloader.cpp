@@ -1,9 +1,9 @@
 #include "support/countingloader.h"
 
-TilePicture CountingLoader::load(const QString &fileName, quint8 tile)
+TileFile CountingLoader::read(const QString &fileName, quint8 tile)
 {
     names.append(fileName);
     if (failing.contains(fileName))
-        return TilePicture::unreadable(tile, fileName, QStringLiteral("made to fail by the test"));
-    return m_real.load(fileName, tile);
+        return {tile, fileName, {}, QStringLiteral("made to fail by the test")};
+    return m_real.read(fileName, tile);
 }

@@ -5,12 +5,12 @@
 #include <QSet>
 #include <QStringList>
 
-// Wraps the real GIF loader: records every file it is asked for and makes
-// the names in failing fail as if unreadable.
+// Wraps the real GIF loader: records every file it is asked to read, as it is
+// read, and makes the names in failing fail as if unreadable.
 class CountingLoader : public TileLoader
 {
 public:
-    TilePicture load(const QString &fileName, quint8 tile) override;
+    TileFile read(const QString &fileName, quint8 tile) override;
 
     int count() const { return int(names.size()); }
     void reset() { names.clear(); }
