@@ -22,8 +22,11 @@ struct Armed
     bool after = false;
 };
 
-Armed failure;
-Armed killing;
+// Armed for the thread that armed them alone: Qt's own threads close and
+// flush files of their own meanwhile, and must neither use up a failure nor
+// race with the test that sets it.
+thread_local Armed failure;
+thread_local Armed killing;
 
 bool applies(const Armed &armed, Call call, int handle)
 {
