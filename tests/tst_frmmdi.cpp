@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void startUpFollowsTheHiddenWelcome();
 
     void mainWindowLayout();
+    void childWindowsReachableInASmallMainWindow();
     void openStateCancelled();
     void openStateLoads();
     void openStateFailure_data();
@@ -226,6 +229,25 @@ void FrmMdiTest::mainWindowLayout()
     QVERIFY(w.paletteWindow() == nullptr && w.levelWindow() == nullptr);
 }
 
+void FrmMdiTest::childWindowsReachableInASmallMainWindow()
+{
+    m_mdi->show();
+    m_mdi->showChildWindows();
+    m_mdi->placeChildWindows();
+    m_mdi->resize(200, 150);
+    QTRY_COMPARE(m_mdi->size(), QSize(200, 150));
+    QMdiArea *area = m_mdi->mdiArea();
+    QMdiSubWindow *level = m_mdi->levelFrame();
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+
+    // Scrolled to the far end, the level window's right and bottom edges are in view.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTRY_VERIFY(level->geometry().right() < area->viewport()->width());
+    QVERIFY(level->geometry().bottom() < area->viewport()->height());
+}
+
 void FrmMdiTest::openStateCancelled()
 {
     m_prompter.files = {QString()};
@@ -276,6 +298,7 @@ void FrmMdiTest::openStateFailure()
     m_mdi->Command1()->click();
 
     QCOMPARE(m_prompter.texts(Shown::Warning), QStringList{QStringLiteral("Could not read %1: %2.").arg(m_dir.filePath(name), reason)});
+    QCOMPARE(m_prompter.shown.last().title, QStringLiteral("MIRVO"));
     QVERIFY(m_prompter.texts(Shown::Information).isEmpty());
     QVERIFY(m_mdi->Command1()->isEnabled());
     QVERIFY(!m_mdi->Command2()->isEnabled());

@@ -270,6 +270,15 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     press("ctrl+y");
     QTRY_COMPARE(program.state().LevelLayout[513], quint8(2));
 
+    // "Change Tileset" by the mouse: the focus goes back to the sink, so Space
+    // does not choose a tileset again.
+    dialogs.expect(chooseFile(description));
+    click(level.cmdTiles());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("Choose Level Tileset..."));
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    pressBothKeys(level.picNull());
+
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
     QByteArray expectedLayout = layout;
     expectedLayout[770] = char(2);
