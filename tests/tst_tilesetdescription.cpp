@@ -110,8 +110,14 @@ void TilesetDescriptionTest::readsTheFile()
     const QString blankLine = Fixtures::writeDescription(dir.path(), "b.sts", " \t \ngr\n");
     QCOMPARE(ReadTilesetDescription(blankLine, &error).value_or("failed"), QString());
 
+    // With no line end the item runs to the end of the file, where the read stops.
+    const QString noLineEnd = Fixtures::writeDescription(dir.path(), "n.sts", "gr");
+    QCOMPARE(ReadTilesetDescription(noLineEnd, &error).value_or("failed"), QStringLiteral("gr"));
+
     const QString inner = Fixtures::writeDescription(dir.path(), "t.sts", "g\tr\n");
     QCOMPARE(ReadTilesetDescription(inner, &error).value_or("failed"), QStringLiteral("g\tr"));
+    const QString space = Fixtures::writeDescription(dir.path(), "s.sts", "g r\n");
+    QCOMPARE(ReadTilesetDescription(space, &error).value_or("failed"), QStringLiteral("g r"));
 
     QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
     QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
@@ -138,6 +144,7 @@ void TilesetDescriptionTest::readFailures_data()
                                          << "it is not a text file";
     QTest::newRow("control character") << "file" << "ctrl.sts" << QByteArray("g\x01r\n") << "it is not a text file";
     QTest::newRow("escape") << "file" << "esc.sts" << QByteArray("\x1B[31mgr\n") << "it is not a text file";
+    QTest::newRow("unit separator") << "file" << "us.sts" << QByteArray("g\x1Fr\n") << "it is not a text file";
     QTest::newRow("DEL") << "file" << "del.sts" << QByteArray("gr\x7F,x\n") << "it is not a text file";
     QTest::newRow("quoted line break") << "file" << "q.sts" << QByteArray("\"g\nr\"\n") << "it is not a text file";
 }
