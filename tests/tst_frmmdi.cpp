@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -67,6 +68,8 @@ private slots:
     void cleanup();
 
     void welcomeWindow();
+    void welcomeWindowLabels_data();
+    void welcomeWindowLabels();
     void okBecomesUsableAfterTwoSeconds();
     void okHidesTheWelcomeAndAsksForStartUp();
     void startUp_data();
@@ -123,6 +126,52 @@ void FrmMdiTest::welcomeWindow()
     QVERIFY(!credits.Command1()->isEnabled());
     QCOMPARE(credits.Timer1()->interval(), 2000);
     QVERIFY(credits.Timer1()->isActive());
+
+    // Line1 runs from (24, 120) to (288, 120) in Frame1, between the two groups of labels.
+    auto *line = credits.findChild<QFrame *>("Line1");
+    QVERIFY(line);
+    QVERIFY(line->geometry().contains(24, 120) && line->geometry().contains(288, 120));
+    QVERIFY(!line->geometry().contains(23, 120) && !line->geometry().contains(289, 120));
+    QVERIFY(line->height() <= 2);
+}
+
+void FrmMdiTest::welcomeWindowLabels_data()
+{
+    // Positions in Frame1; headings and credits bold, the credits navy.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("navy");
+    QTest::newRow("Label1") << "Programmed by" << QRect(16, 24, 193, 17) << true << false;
+    QTest::newRow("Label4") << "The MIRVO team" << QRect(80, 48, 153, 17) << true << true;
+    QTest::newRow("Label6") << "Issues and patches:" << QRect(136, 72, 145, 17) << false << false;
+    QTest::newRow("Label7") << "mirvo.example.org" << QRect(136, 88, 153, 17) << false << false;
+    QTest::newRow("Label2") << "Technical information comes from" << QRect(24, 136, 265, 17) << true << false;
+    QTest::newRow("Label3") << "Public notes on the\nsavestate format" << QRect(88, 160, 177, 33) << true << true;
+    QTest::newRow("Label5") << "Work RAM: 0x2478" << QRect(136, 200, 145, 17) << false << false;
+    QTest::newRow("Label8") << "Layout: RAM 0x8000" << QRect(136, 216, 145, 17) << false << false;
+}
+
+void FrmMdiTest::welcomeWindowLabels()
+{
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, bold);
+    QFETCH(bool, navy);
+    frmCredits credits;
+    auto *frame = credits.findChild<QFrame *>("Frame1");
+    QVERIFY(frame);
+    QCOMPARE(frame->geometry(), QRect(16, 8, 297, 305));
+    QLabel *label = nullptr;
+    for (QLabel *each : frame->findChildren<QLabel *>())
+        if (each->text() == text)
+            label = each;
+    QVERIFY(label);
+    QCOMPARE(label->geometry(), geometry);
+    QCOMPARE(label->font().bold(), bold);
+    if (bold)
+        QCOMPARE(label->font().pointSizeF(), 9.75);
+    QCOMPARE(label->palette().color(QPalette::WindowText) == QColor(0, 0, 128), navy);
 }
 
 void FrmMdiTest::okBecomesUsableAfterTwoSeconds()

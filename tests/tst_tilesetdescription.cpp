@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TilesetDescriptionTest : public QObject
 {
@@ -19,6 +20,7 @@ private slots:
     void prefix_data();
     void prefix();
     void readsTheFile();
+    void readsWithStandardInputClosed();
     void readFailures_data();
     void readFailures();
     void folder_data();
@@ -121,6 +123,22 @@ void TilesetDescriptionTest::readsTheFile()
 
     QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
     QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
+}
+
+// Started with its standard input closed, the program gets descriptor 0 for
+// the first file it opens.
+void TilesetDescriptionTest::readsWithStandardInputClosed()
+{
+    QTemporaryDir dir;
+    const QString fileName = Fixtures::writeDescription(dir.path(), "d.sts", "gr\n");
+    const int input = ::dup(0);
+    QVERIFY(input > 0);
+    ::close(0);
+    QString error;
+    const std::optional<QString> item = ReadTilesetDescription(fileName, &error);
+    QCOMPARE(::dup2(input, 0), 0);
+    ::close(input);
+    QCOMPARE(item.value_or(error), QStringLiteral("gr"));
 }
 
 void TilesetDescriptionTest::readFailures_data()
