@@ -395,13 +395,16 @@ void TileLoaderTest::declaredSizes_data()
     QTest::addColumn<bool>("frame");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("endsAfterSize"); // the file stops right after the height
     const auto rows = [](bool frame, const char *what) {
         const std::pair<int, int> sizes[] = {{0, 65535}, {0, 16}, {16, 0}, {2049, 16}, {16, 2049}, {65535, 65535}};
         for (const auto &[width, height] : sizes)
-            QTest::addRow("%s %d x %d", what, width, height) << frame << width << height;
+            QTest::addRow("%s %d x %d", what, width, height) << frame << width << height << false;
     };
     rows(false, "screen");
     rows(true, "frame");
+    // The size is read before anything that follows it.
+    QTest::newRow("frame 65535 x 65535, nothing after it") << true << 65535 << 65535 << true;
 }
 
 void TileLoaderTest::declaredSizes()
@@ -409,11 +412,14 @@ void TileLoaderTest::declaredSizes()
     QFETCH(bool, frame);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(bool, endsAfterSize);
     const Flavour flavour = plain();
     QByteArray bytes = flavourBytes(flavour);
     const int at = frame ? GifFlavours::firstDescriptorAt(flavour) + 5 : 6;
     GifFlavours::patchWord(bytes, at, width);
     GifFlavours::patchWord(bytes, at + 2, height);
+    if (endsAfterSize)
+        bytes.truncate(at + 4);
     expectUnreadable(bytes, QStringLiteral("it declares a %1 x %2 picture, more than a tile picture may have")
                                 .arg(width)
                                 .arg(height));
