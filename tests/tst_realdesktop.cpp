@@ -12,12 +12,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +41,7 @@ class RealDesktopTest : public QObject
 private slots:
     void initTestCase();
     void keysAfterMouseActionsRunNothing();
+    void installedProgramRunsUntilItsMainWindowCloses();
 
 private:
     QTemporaryDir m_dir;
@@ -149,6 +154,27 @@ protected:
         return false;
     }
 };
+
+// The X window of a visible top-level window with exactly that title, or an
+// empty string once timeout has passed.
+QString visibleWindow(const QString &title, int timeout)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name",
+                                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    if (!search.waitForFinished(timeout)) {
+        search.kill();
+        search.waitForFinished();
+        return {};
+    }
+    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0);
+}
+
+// A key pressed in that window, made the active one first.
+void pressIn(const QString &window, const QString &key)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", key});
+}
 
 } // namespace
 
@@ -325,6 +351,56 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
     QVERIFY(config.exists());
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The program as installed, with an argument: the notice that follows OK is
+// for a while its only window, and the run goes on after it; the run ends,
+// and the process with it, when the main window closes.
+void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
+{
+    const QString program = qEnvironmentVariable("MIRVO_PROGRAM");
+    QVERIFY(QFileInfo(program).isExecutable());
+    QProcess mirvo;
+    mirvo.setProcessChannelMode(QProcess::ForwardedChannels);
+    mirvo.start(program, {"level.gs0"});
+    QVERIFY(mirvo.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        if (mirvo.state() != QProcess::NotRunning) {
+            mirvo.kill();
+            mirvo.waitForFinished();
+        }
+    });
+
+    const QString welcome = visibleWindow("Welcome to MIRVO", 20000);
+    QVERIFY(!welcome.isEmpty());
+    // OK is enabled 2000 ms after the window is shown, later on a busy machine.
+    // It stands at (16, 256) in Frame1, which stands at (16, 8): its centre is (84, 280).
+    QTest::qWait(2000);
+    QString notice;
+    for (int attempt = 0; attempt < 20 && notice.isEmpty(); ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", welcome, "84", "280", "click", "1"});
+        notice = visibleWindow("MIRVO", 500);
+    }
+    QVERIFY(!notice.isEmpty());
+    pressIn(notice, "Return");
+    const QString main = visibleWindow("MIRVO v1.0", 10000);
+    QVERIFY(!main.isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(mirvo.state(), QProcess::Running);
+
+    // Closed by the window manager; Return answers Yes to both questions.
+    pressIn(main, "alt+F4");
+    QElapsedTimer clock;
+    clock.start();
+    while (mirvo.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
+        const QString question = visibleWindow("Bah??", 500);
+        if (!question.isEmpty())
+            pressIn(question, "Return");
+        mirvo.waitForFinished(300);
+    }
+    QCOMPARE(mirvo.state(), QProcess::NotRunning);
+    QCOMPARE(mirvo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mirvo.exitCode(), 0);
 }
 
 QTEST_MAIN(RealDesktopTest)
