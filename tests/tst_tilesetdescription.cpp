@@ -153,6 +153,9 @@ void TilesetDescriptionTest::readFailures_data()
     QTest::newRow("folder") << "folder" << "folder.sts" << QByteArray() << "it is a folder";
     QTest::newRow("FIFO") << "fifo" << "fifo.sts" << QByteArray() << "it is not a regular file";
     QTest::newRow("device") << "nothing" << "/dev/zero" << QByteArray() << "it is not a regular file";
+    // A regular file whose reads fail, as on a failing disk: its first bytes
+    // are the process's memory at address 0, which is never mapped.
+    QTest::newRow("read error") << "nothing" << "/proc/self/mem" << QByteArray() << "Input/output error";
     QTest::newRow("NUL bytes") << "file" << "zero.sts" << QByteArray(64, '\0') << "it is not a text file";
     QTest::newRow("UTF-16 little-endian") << "file" << "le.sts" << QByteArray("\xFF\xFEg\0r\0\n\0", 8)
                                           << "it is not a text file";
