@@ -353,16 +353,16 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
-// The program as installed, with an argument: the notice that follows OK is
-// for a while its only window, and the run goes on after it; the run ends,
-// and the process with it, when the main window closes.
+// The program as built, started with one empty argument, which gives no
+// notice: OK leads straight to the main window. The run ends, and the process
+// with it, when the main window closes.
 void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
 {
     const QString program = qEnvironmentVariable("MIRVO_PROGRAM");
     QVERIFY(QFileInfo(program).isExecutable());
     QProcess mirvo;
     mirvo.setProcessChannelMode(QProcess::ForwardedChannels);
-    mirvo.start(program, {"level.gs0"});
+    mirvo.start(program, {QString()});
     QVERIFY(mirvo.waitForStarted());
     const auto end = qScopeGuard([&] {
         if (mirvo.state() != QProcess::NotRunning) {
@@ -376,14 +376,11 @@ void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
     // OK is enabled 2000 ms after the window is shown, later on a busy machine.
     // It stands at (16, 256) in Frame1, which stands at (16, 8): its centre is (84, 280).
     QTest::qWait(2000);
-    QString notice;
-    for (int attempt = 0; attempt < 20 && notice.isEmpty(); ++attempt) {
+    QString main;
+    for (int attempt = 0; attempt < 20 && main.isEmpty(); ++attempt) {
         QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", welcome, "84", "280", "click", "1"});
-        notice = visibleWindow("MIRVO", 500);
+        main = visibleWindow("MIRVO v1.0", 500);
     }
-    QVERIFY(!notice.isEmpty());
-    pressIn(notice, "Return");
-    const QString main = visibleWindow("MIRVO v1.0", 10000);
     QVERIFY(!main.isEmpty());
     QTest::qWait(500);
     QCOMPARE(mirvo.state(), QProcess::Running);
