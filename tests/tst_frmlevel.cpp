@@ -310,17 +310,27 @@ void FrmLevelTest::unreadablePictureShowsItsMark()
     const QImage mark = cell->grab(area).toImage();
     QCOMPARE(QColor(mark.pixel(10, 10)), QColor(200, 60, 60));
     QCOMPARE(QColor(mark.pixel(area.width() - 11, 10)), QColor(200, 60, 60));
+    const auto white = [&](int x, int y) { return QColor(mark.pixel(x, y)).green() > 128; };
     int characters = 0;
     bool inCharacter = false;
     for (int x = 0; x < mark.width(); ++x) {
-        bool white = false;
+        bool column = false;
         for (int y = 0; y < mark.height(); ++y)
-            white = white || QColor(mark.pixel(x, y)).green() > 128;
-        if (white && !inCharacter)
+            column = column || white(x, y);
+        if (column && !inCharacter)
             ++characters;
-        inCharacter = white;
+        inCharacter = column;
     }
     QCOMPARE(characters, 2);
+    // Letters a quarter of the cell high: capitals at least half of that.
+    int rows = 0;
+    for (int y = 0; y < mark.height(); ++y) {
+        bool row = false;
+        for (int x = 0; x < mark.width(); ++x)
+            row = row || white(x, y);
+        rows += row ? 1 : 0;
+    }
+    QVERIFY2(rows >= area.height() / 8, qPrintable(QString::number(rows)));
 }
 
 void FrmLevelTest::transparentPixelsShowTheBlackBackground()
