@@ -55,6 +55,16 @@ same_files() { # what, listing of the files found
     fi
 }
 
+demo_column() { # savestate, column, the layout bytes of rows 0, 1, ... in hex
+    local file=$1 column=$2 row=0 want got
+    shift 2
+    for want in "$@"; do
+        got=$(od -An -tx1 -j $((42104 + row * 256 + column)) -N1 "$file" | tr -d ' ')
+        [ "$got" = "$want" ] || fail "the demo level holds $got, not $want, in row $row, column $column"
+        row=$((row + 1))
+    done
+}
+
 # A program that is still running when timeout ends it exits with 124.
 check_offscreen_start() { # program
     local status=0
@@ -113,6 +123,11 @@ check_tree() {
     done
     [ "$(stat -c %s "$root/usr/share/mirvo/demo/level.gs0")" -eq 140408 ] || fail "the demo savestate is not 140408 bytes"
     same_demo "$root/usr/share/mirvo/demo"
+    # The demo level, column by column from row 0 down: sky, a block row 1 in
+    # column 4, the ground surface in row 3, earth below it, a cave in rows 9
+    # to 11 of column 4; column 0 runs down to row 16, the layout's last byte.
+    demo_column "$root/usr/share/mirvo/demo/level.gs0" 0 00 01 01 12 24 24 24 24 24 24 24 24 24 24 24 24 24
+    demo_column "$root/usr/share/mirvo/demo/level.gs0" 4 00 33 01 12 24 24 24 24 24 01 01 01 24 24 24 24
 
     local entry=$root/usr/share/applications/$id.desktop
     desktop-file-validate "$entry" >"$work/desktop.out" 2>&1 || { cat "$work/desktop.out" >&2; fail "desktop-file-validate"; }

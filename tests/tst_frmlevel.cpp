@@ -370,7 +370,8 @@ void FrmLevelTest::picturesAreStretchedWithoutSmoothing()
 
 void FrmLevelTest::unreadablePictureShowsItsMark()
 {
-    const quint8 tile = m_state->LevelLayout[layoutIndex(2, 0, 0)];
+    const quint8 tile = 0xAB;
+    m_state->LevelLayout[layoutIndex(2, 0, 0)] = tile;
     const QString missing = m_dir.path() + '/' + Expected::pictureName("t", tile);
     m_loader.failing.insert(missing);
     bringUp();
@@ -383,6 +384,34 @@ void FrmLevelTest::unreadablePictureShowsItsMark()
                                   .arg(picture.mid(1, picture.size() - 5), picture, missing));
     const QImage shot = m_window->grab().toImage();
     QCOMPARE(QColor(shot.pixel(cellCentre(2) + QPoint(30, -40))), QColor(48, 16, 16));
+
+    // A red cross from corner to corner, and the number in white: "AB", two
+    // characters apart from each other, not the three of "171".
+    const QRect area = cell->contentsRect();
+    const QImage mark = cell->grab(area).toImage();
+    QCOMPARE(QColor(mark.pixel(10, 10)), QColor(200, 60, 60));
+    QCOMPARE(QColor(mark.pixel(area.width() - 11, 10)), QColor(200, 60, 60));
+    const auto white = [&](int x, int y) { return QColor(mark.pixel(x, y)).green() > 128; };
+    int characters = 0;
+    bool inCharacter = false;
+    for (int x = 0; x < mark.width(); ++x) {
+        bool column = false;
+        for (int y = 0; y < mark.height(); ++y)
+            column = column || white(x, y);
+        if (column && !inCharacter)
+            ++characters;
+        inCharacter = column;
+    }
+    QCOMPARE(characters, 2);
+    // Letters a quarter of the cell high: capitals at least half of that.
+    int rows = 0;
+    for (int y = 0; y < mark.height(); ++y) {
+        bool row = false;
+        for (int x = 0; x < mark.width(); ++x)
+            row = row || white(x, y);
+        rows += row ? 1 : 0;
+    }
+    QVERIFY2(rows >= area.height() / 8, qPrintable(QString::number(rows)));
 }
 
 void FrmLevelTest::transparentPixelsShowTheBlackBackground()
@@ -424,15 +453,20 @@ void FrmLevelTest::everyButtonPlacesTheCurrentTile_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers();
-    QTest::newRow("right") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier);
-    QTest::newRow("middle") << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier);
+    QTest::addColumn<QPoint>("releasedAt"); // pressed at (10, 100)
+    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(10, 100);
+    QTest::newRow("right") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPoint(10, 100);
+    QTest::newRow("middle") << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)
+                            << QPoint(10, 100);
+    // The cell pressed gets the tile, wherever the button comes up.
+    QTest::newRow("left, released away from the cell") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(-30, 400);
 }
 
 void FrmLevelTest::everyButtonPlacesTheCurrentTile()
 {
     QFETCH(Qt::MouseButton, button);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QPoint, releasedAt);
     bringUp();
     m_window->Horizontal()->setValue(1);
     m_window->Horizontal()->setValue(2);
@@ -445,12 +479,13 @@ void FrmLevelTest::everyButtonPlacesTheCurrentTile()
     TileView *cell = m_window->mapTile(5);
     QTest::mousePress(cell, button, modifiers, QPoint(10, 100));
     QCOMPARE(m_state->LevelLayout[515], before[515]); // on release only
-    QTest::mouseRelease(cell, button, modifiers, QPoint(10, 100));
+    QTest::mouseRelease(cell, button, modifiers, releasedAt);
 
     auto expected = before;
     expected[515] = 42; // (0 + 2) * 256 + 2 + 1
     QVERIFY(m_state->LevelLayout == expected);
     QCOMPARE(cell->picture().image.cacheKey(), m_palette->current().image.cacheKey());
+    QCOMPARE(cell->toolTip(), QStringLiteral("Tile 2A (t2A.gif), row 2, column 3, layout index 515"));
     QCOMPARE(QColor(m_window->grab().toImage().pixel(cellCentre(5))), Fixtures::tileColour(42));
     QCOMPARE(m_loader.count(), 0); // no redraw, no file
     for (int other = 0; other < 12; ++other)

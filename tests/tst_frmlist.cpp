@@ -117,15 +117,17 @@ void FrmListTest::clickMakesTheEntryCurrent_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("entry");
-    QTest::newRow("0, entry 0") << 0 << 0;
-    QTest::newRow("10, entry 2") << 10 << 2;
-    QTest::newRow("251, entry 4") << 251 << 4;
+    QTest::addColumn<QString>("sampleTip");
+    QTest::newRow("0, entry 0") << 0 << 0 << "Current tile: 0";
+    QTest::newRow("10, entry 2") << 10 << 2 << "Current tile: C";
+    QTest::newRow("251, entry 4") << 251 << 4 << "Current tile: FF";
 }
 
 void FrmListTest::clickMakesTheEntryCurrent()
 {
     QFETCH(int, first);
     QFETCH(int, entry);
+    QFETCH(QString, sampleTip);
     m_window->vScroll()->setValue(first);
     m_window->FillPalette(first);
     QTest::mouseClick(m_window->imgList(entry), Qt::LeftButton);
@@ -133,6 +135,7 @@ void FrmListTest::clickMakesTheEntryCurrent()
     const qint64 shown = m_window->imgList(entry)->picture().image.cacheKey();
     QCOMPARE(m_window->Picture1()->picture().image.cacheKey(), shown);
     QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), shown);
+    QCOMPARE(m_window->imgSample()->toolTip(), sampleTip);
     QCOMPARE(m_palette->current().tile, quint8(first + entry));
 }
 

@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -81,6 +82,8 @@ private slots:
     void cleanup();
 
     void welcomeWindow();
+    void welcomeWindowLabels_data();
+    void welcomeWindowLabels();
     void okBecomesUsableAfterTwoSeconds();
     void okHidesTheWelcomeAndAsksForStartUp();
     void startUp_data();
@@ -95,6 +98,7 @@ private slots:
     void saveAndExit();
     void statusLine();
     void usageAndAbout();
+    void childWindowsReachableInASmallMainWindow();
     void openStateCancelled();
     void openStateLoads();
     void openStateFailure_data();
@@ -147,6 +151,52 @@ void FrmMdiTest::welcomeWindow()
     QVERIFY(!credits.Command1()->isEnabled());
     QCOMPARE(credits.Timer1()->interval(), 2000);
     QVERIFY(credits.Timer1()->isActive());
+
+    // Line1 runs from (24, 120) to (288, 120) in Frame1, between the two groups of labels.
+    auto *line = credits.findChild<QFrame *>("Line1");
+    QVERIFY(line);
+    QVERIFY(line->geometry().contains(24, 120) && line->geometry().contains(288, 120));
+    QVERIFY(!line->geometry().contains(23, 120) && !line->geometry().contains(289, 120));
+    QVERIFY(line->height() <= 2);
+}
+
+void FrmMdiTest::welcomeWindowLabels_data()
+{
+    // Positions in Frame1; headings and credits bold, the credits navy.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("navy");
+    QTest::newRow("Label1") << "Programmed by" << QRect(16, 24, 193, 17) << true << false;
+    QTest::newRow("Label4") << "The MIRVO team" << QRect(80, 48, 153, 17) << true << true;
+    QTest::newRow("Label6") << "Issues and patches:" << QRect(136, 72, 145, 17) << false << false;
+    QTest::newRow("Label7") << "mirvo.example.org" << QRect(136, 88, 153, 17) << false << false;
+    QTest::newRow("Label2") << "Technical information comes from" << QRect(24, 136, 265, 17) << true << false;
+    QTest::newRow("Label3") << "Public notes on the\nsavestate format" << QRect(88, 160, 177, 33) << true << true;
+    QTest::newRow("Label5") << "Work RAM: 0x2478" << QRect(136, 200, 145, 17) << false << false;
+    QTest::newRow("Label8") << "Layout: RAM 0x8000" << QRect(136, 216, 145, 17) << false << false;
+}
+
+void FrmMdiTest::welcomeWindowLabels()
+{
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, bold);
+    QFETCH(bool, navy);
+    frmCredits credits;
+    auto *frame = credits.findChild<QFrame *>("Frame1");
+    QVERIFY(frame);
+    QCOMPARE(frame->geometry(), QRect(16, 8, 297, 305));
+    QLabel *label = nullptr;
+    for (QLabel *each : frame->findChildren<QLabel *>())
+        if (each->text() == text)
+            label = each;
+    QVERIFY(label);
+    QCOMPARE(label->geometry(), geometry);
+    QCOMPARE(label->font().bold(), bold);
+    if (bold)
+        QCOMPARE(label->font().pointSizeF(), 9.75);
+    QCOMPARE(label->palette().color(QPalette::WindowText) == QColor(0, 0, 128), navy);
 }
 
 void FrmMdiTest::okBecomesUsableAfterTwoSeconds()
@@ -525,6 +575,25 @@ void FrmMdiTest::usageAndAbout()
     QVERIFY(!about.contains(QStringLiteral("1.0")));
 }
 
+void FrmMdiTest::childWindowsReachableInASmallMainWindow()
+{
+    m_mdi->show();
+    m_mdi->showChildWindows();
+    m_mdi->placeChildWindows();
+    m_mdi->resize(200, 150);
+    QTRY_COMPARE(m_mdi->size(), QSize(200, 150));
+    QMdiArea *area = m_mdi->mdiArea();
+    QMdiSubWindow *level = m_mdi->levelFrame();
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+
+    // Scrolled to the far end, the level window's right and bottom edges are in view.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTRY_VERIFY(level->geometry().right() < area->viewport()->width());
+    QVERIFY(level->geometry().bottom() < area->viewport()->height());
+}
+
 void FrmMdiTest::openStateCancelled()
 {
     m_prompter.files = {QString()};
@@ -575,6 +644,7 @@ void FrmMdiTest::openStateFailure()
     m_mdi->Command1()->click();
 
     QCOMPARE(m_prompter.texts(Shown::Warning), QStringList{QStringLiteral("Could not read %1: %2.").arg(m_dir.filePath(name), reason)});
+    QCOMPARE(m_prompter.shown.last().title, QStringLiteral("MIRVO"));
     QVERIFY(m_prompter.texts(Shown::Information).isEmpty());
     QVERIFY(m_mdi->Command1()->isEnabled());
     QVERIFY(!m_mdi->Command2()->isEnabled());

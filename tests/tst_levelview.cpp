@@ -28,6 +28,8 @@ private slots:
     void walkOfOneStepsKeepsEveryCellRight();
     void forcedRedrawWithStepOneMovesNothing();
     void bothStepsZeroDrawsNothing();
+    void twoStepsOrMoreLoadEveryCell_data();
+    void twoStepsOrMoreLoadEveryCell();
     void beforeTilesetLoadedOnlyRemembersPosition();
     void withoutFolderNothingHappens();
     void bottomRowPastTheLayoutIsCleared_data();
@@ -232,10 +234,29 @@ void LevelViewTest::bothStepsZeroDrawsNothing()
     QVERIFY(m_view->DrawView(7, 3)); // still asks for the repaint
     QCOMPARE(m_loader.count(), 0);
     verifyCells(7, 3);
+}
 
-    QVERIFY(m_view->DrawView(9, 3)); // two steps: everything again
+void LevelViewTest::twoStepsOrMoreLoadEveryCell_data()
+{
+    // From (7, 3) to (h, v).
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::newRow("two right") << 9 << 3;
+    QTest::newRow("two left") << 5 << 3;
+    QTest::newRow("two down") << 7 << 5;
+    QTest::newRow("two up") << 7 << 1;
+    QTest::newRow("one left, two up") << 6 << 1;
+    QTest::newRow("far away") << 100 << 10;
+}
+
+void LevelViewTest::twoStepsOrMoreLoadEveryCell()
+{
+    QFETCH(int, h);
+    QFETCH(int, v);
+    drawAt(7, 3);
+    QVERIFY(m_view->DrawView(h, v));
     QCOMPARE(m_loader.count(), 12);
-    verifyCells(9, 3);
+    verifyCells(h, v);
 }
 
 void LevelViewTest::beforeTilesetLoadedOnlyRemembersPosition()

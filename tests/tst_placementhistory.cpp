@@ -24,6 +24,7 @@ private slots:
     void undoAndRedo();
     void placementsThatChangeNothingAreNotRecorded();
     void unsavedCountFollowsTheSavedLayout();
+    void unsavedCountAfterTwoCutsBelowTheSave();
     void cellDescriptions_data();
     void cellDescriptions();
     void paletteDescriptions();
@@ -191,6 +192,38 @@ void PlacementHistoryTest::unsavedCountFollowsTheSavedLayout()
     QCOMPARE(m_session->unsavedPlacements(), 3);
     stack.undo();
     QCOMPARE(m_session->unsavedPlacements(), 2);
+}
+
+void PlacementHistoryTest::unsavedCountAfterTwoCutsBelowTheSave()
+{
+    const QString file = m_dir.filePath("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    QVERIFY(m_session->openSavestate(file));
+    for (int i = 0; i < EditorState::LayoutSize; ++i)
+        m_state->LevelLayout[i] = quint8(i % 7);
+    drawAt(0, 0);
+    QUndoStack &stack = m_session->undoStack();
+
+    // Cells 0, 1, 2, 3 and 4 at the origin are indexes 256, 257, 258, 259 and 512.
+    place(0, 100);
+    place(1, 101);
+    place(2, 102);
+    QCOMPARE(m_session->saveSavestate(m_session->savestateEntry()).result, SaveOutcome::Result::Saved);
+    stack.undo();
+    place(3, 103);
+    stack.undo();
+    stack.undo();
+    place(4, 104);
+
+    // The file holds 101 at 257 and 102 at 258, the layout 104 at 512: three bytes apart.
+    const QByteArray saved = Fixtures::readFile(file).mid(42104, EditorState::LayoutSize);
+    QList<int> differ;
+    for (int i = 0; i < EditorState::LayoutSize; ++i) {
+        if (quint8(saved.at(i)) != m_state->LevelLayout[i])
+            differ.append(i);
+    }
+    QCOMPARE(differ, (QList<int>{257, 258, 512}));
+    QCOMPARE(m_session->unsavedPlacements(), 3);
 }
 
 void PlacementHistoryTest::cellDescriptions_data()

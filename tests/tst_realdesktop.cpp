@@ -16,7 +16,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -44,6 +48,7 @@ class RealDesktopTest : public QObject
 private slots:
     void initTestCase();
     void keysAfterMouseActionsRunNothing();
+    void installedProgramRunsUntilItsMainWindowCloses();
 
 private:
     QTemporaryDir m_dir;
@@ -156,6 +161,27 @@ protected:
         return false;
     }
 };
+
+// The X window of a visible top-level window with exactly that title, or an
+// empty string once timeout has passed.
+QString visibleWindow(const QString &title, int timeout)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name",
+                                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    if (!search.waitForFinished(timeout)) {
+        search.kill();
+        search.waitForFinished();
+        return {};
+    }
+    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0);
+}
+
+// A key pressed in that window, made the active one first.
+void pressIn(const QString &window, const QString &key)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", key});
+}
 
 } // namespace
 
@@ -399,6 +425,15 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     press("ctrl+Tab");
     QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
 
+    // "Change Tileset" by the mouse: the focus goes back to the sink, so Space
+    // does not choose a tileset again. The view goes back to the origin.
+    dialogs.expect(chooseFile(description));
+    click(level.cmdTiles());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("Choose Level Tileset..."));
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    pressBothKeys(level.picNull());
+
     const QStringList bothQuestions{"Bah??: Are you sure you want to quit?",
                                     "Bah??: Are you really, really sure you want to quit?"};
 
@@ -438,6 +473,53 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
     QVERIFY(config.exists());
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The program as built, started with one empty argument, which gives no
+// notice: OK leads straight to the main window. The run ends, and the process
+// with it, when the main window closes.
+void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
+{
+    const QString program = qEnvironmentVariable("MIRVO_PROGRAM");
+    QVERIFY(QFileInfo(program).isExecutable());
+    QProcess mirvo;
+    mirvo.setProcessChannelMode(QProcess::ForwardedChannels);
+    mirvo.start(program, {QString()});
+    QVERIFY(mirvo.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        if (mirvo.state() != QProcess::NotRunning) {
+            mirvo.kill();
+            mirvo.waitForFinished();
+        }
+    });
+
+    const QString welcome = visibleWindow("Welcome to MIRVO", 20000);
+    QVERIFY(!welcome.isEmpty());
+    // OK is enabled 2000 ms after the window is shown, later on a busy machine.
+    // It stands at (16, 256) in Frame1, which stands at (16, 8): its centre is (84, 280).
+    QTest::qWait(2000);
+    QString main;
+    for (int attempt = 0; attempt < 20 && main.isEmpty(); ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", welcome, "84", "280", "click", "1"});
+        main = visibleWindow("MIRVO v1.0", 500);
+    }
+    QVERIFY(!main.isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(mirvo.state(), QProcess::Running);
+
+    // Closed by the window manager; Return answers Yes to both questions.
+    pressIn(main, "alt+F4");
+    QElapsedTimer clock;
+    clock.start();
+    while (mirvo.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
+        const QString question = visibleWindow("Bah??", 500);
+        if (!question.isEmpty())
+            pressIn(question, "Return");
+        mirvo.waitForFinished(300);
+    }
+    QCOMPARE(mirvo.state(), QProcess::NotRunning);
+    QCOMPARE(mirvo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mirvo.exitCode(), 0);
 }
 
 QTEST_MAIN(RealDesktopTest)

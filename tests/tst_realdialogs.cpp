@@ -26,6 +26,7 @@ private slots:
     void savestateDialogShowsItsSettings();
     void secondShowingStartsFromTheChosenFile();
     void cancelKeepsTheName();
+    void typedPatternFiltersTheListing_data();
     void typedPatternFiltersTheListing();
     void typedNames_data();
     void typedNames();
@@ -140,20 +141,28 @@ void RealDialogsTest::cancelKeepsTheName()
     QCOMPARE(dialog.fileName, QStringLiteral("*.gs*"));
 }
 
+void RealDialogsTest::typedPatternFiltersTheListing_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("star") << "*.gs";
+    QTest::newRow("question mark") << "level.gs?";
+}
+
 void RealDialogsTest::typedPatternFiltersTheListing()
 {
+    QFETCH(QString, pattern);
     Fixtures::writeFile(m_dir.filePath("a?.gs0"), QByteArray("odd but real"));
     FileOpenDialog dialog = SavestateDialogSettings();
     ModalScript script;
     FileDialogSeen listed;
-    script.add([&](QWidget *modal) { typeAndAccept(modal, m_dir.filePath("*.gs")); });
+    script.add([&](QWidget *modal) { typeAndAccept(modal, m_dir.filePath(pattern)); });
     script.add([&](QWidget *modal) {
         listed = look(modal);
         typeAndAccept(modal, m_dir.filePath("a?.gs0")); // exists: a name, not a pattern
     });
     QVERIFY(m_prompter.openFile(nullptr, dialog));
     QVERIFY(script.finished());
-    QCOMPARE(listed.filters, QStringList{"*.gs"});
+    QCOMPARE(listed.filters, QStringList{pattern});
     QCOMPARE(listed.folder, m_dir.path());
     QCOMPARE(dialog.fileName, m_dir.filePath("a?.gs0"));
 }
@@ -187,13 +196,19 @@ void RealDialogsTest::typedNames()
 void RealDialogsTest::messageBoxes_data()
 {
     QTest::addColumn<int>("kind"); // 0 inform, 1 warn, 2 ask
-    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("press"); // a standard button, or NoButton for the Return key
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("icon");
-    QTest::newRow("information") << 0 << int(QMessageBox::Ok) << false << int(QMessageBox::NoIcon);
-    QTest::newRow("warning") << 1 << int(QMessageBox::Ok) << false << int(QMessageBox::Warning);
-    QTest::newRow("question, Yes") << 2 << int(QMessageBox::Yes) << true << int(QMessageBox::NoIcon);
-    QTest::newRow("question, No") << 2 << int(QMessageBox::No) << false << int(QMessageBox::NoIcon);
+    QTest::addColumn<bool>("noByDefault"); // questions only
+    QTest::newRow("information") << 0 << int(QMessageBox::Ok) << false << int(QMessageBox::NoIcon) << false;
+    QTest::newRow("warning") << 1 << int(QMessageBox::Ok) << false << int(QMessageBox::Warning) << false;
+    QTest::newRow("question, Yes") << 2 << int(QMessageBox::Yes) << true << int(QMessageBox::NoIcon) << false;
+    QTest::newRow("question, No") << 2 << int(QMessageBox::No) << false << int(QMessageBox::NoIcon) << false;
+    QTest::newRow("question, Return") << 2 << int(QMessageBox::NoButton) << true << int(QMessageBox::NoIcon) << false;
+    QTest::newRow("question with No by default, Return")
+        << 2 << int(QMessageBox::NoButton) << false << int(QMessageBox::NoIcon) << true;
+    QTest::newRow("question with No by default, Yes")
+        << 2 << int(QMessageBox::Yes) << true << int(QMessageBox::NoIcon) << true;
 }
 
 void RealDialogsTest::messageBoxes()
@@ -202,12 +217,13 @@ void RealDialogsTest::messageBoxes()
     QFETCH(int, press);
     QFETCH(bool, answer);
     QFETCH(int, icon);
+    QFETCH(bool, noByDefault);
     ModalScript script;
     QString title, text;
     int shownIcon = -1;
     QMessageBox::StandardButtons buttons;
     QAbstractButton *defaultButton = nullptr;
-    QAbstractButton *yes = nullptr;
+    QAbstractButton *expectedDefault = nullptr;
     script.add([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (box) {
@@ -216,9 +232,12 @@ void RealDialogsTest::messageBoxes()
             shownIcon = box->icon();
             buttons = box->standardButtons();
             defaultButton = box->defaultButton();
-            yes = box->button(QMessageBox::Yes);
+            expectedDefault = box->button(noByDefault ? QMessageBox::No : QMessageBox::Yes);
         }
-        clickButton(modal, press);
+        if (press == QMessageBox::NoButton)
+            QTest::keyClick(modal, Qt::Key_Return);
+        else
+            clickButton(modal, press);
     });
     bool result = false;
     if (kind == 0)
@@ -226,7 +245,8 @@ void RealDialogsTest::messageBoxes()
     else if (kind == 1)
         m_prompter.warn(nullptr, "MIRVO", "Could not write x: y.");
     else
-        result = m_prompter.askYesNo(nullptr, "Bah??", "Are you sure you want to quit?", Prompter::Default::Yes);
+        result = m_prompter.askYesNo(nullptr, "Bah??", "Are you sure you want to quit?",
+                                     noByDefault ? Prompter::Default::No : Prompter::Default::Yes);
 
     QVERIFY(script.finished());
     QCOMPARE(shownIcon, icon);
@@ -235,7 +255,8 @@ void RealDialogsTest::messageBoxes()
         QCOMPARE(title, QStringLiteral("Bah??"));
         QCOMPARE(text, QStringLiteral("Are you sure you want to quit?"));
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(defaultButton, yes);
+        QVERIFY(expectedDefault);
+        QCOMPARE(defaultButton, expectedDefault);
     } else {
         QCOMPARE(title, QStringLiteral("MIRVO"));
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

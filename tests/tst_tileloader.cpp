@@ -140,6 +140,8 @@ private slots:
     void loadsAGif();
     void sameAsQtReader_data();
     void sameAsQtReader();
+    void withoutAnyColourTable_data();
+    void withoutAnyColourTable();
     void interlacedShortFrames_data();
     void interlacedShortFrames();
     void notRegularFiles_data();
@@ -265,6 +267,10 @@ void TileLoaderTest::sameAsQtReader_data()
         f.transparent = 5;
     });
     row("frame smaller than the screen", [](Flavour &f) { f.frame = {0, 0, 9, 7}; });
+    row("full-width frame, shorter than the screen", [](Flavour &f) {
+        f.frame = {0, 0, 16, 9};
+        f.background = 6;
+    });
     row("frame offset inside the screen", [](Flavour &f) {
         f.frame = {4, 5, 9, 7};
         f.background = 6;
@@ -320,6 +326,38 @@ void TileLoaderTest::sameAsQtReader()
     const TilePicture picture = load(write(QStringLiteral("flavour.gif"), bytes));
     QCOMPARE(picture.problem, QString());
     QCOMPARE(picture.kind, TilePicture::Kind::Picture);
+    comparePictures(picture.image, expected);
+}
+
+void TileLoaderTest::withoutAnyColourTable_data()
+{
+    QTest::addColumn<int>("sizeBits"); // the screen's flags declare a table of 2 << sizeBits colours
+    QTest::addColumn<int>("colourBits");
+    // Pixels up to 15 and 63: some past the declared size, one just at it.
+    QTest::newRow("declared 2 colours") << 0 << 4;
+    QTest::newRow("declared 16 colours") << 3 << 6;
+}
+
+// giflib writes no such file: the local table of one is taken out again.
+void TileLoaderTest::withoutAnyColourTable()
+{
+    QFETCH(int, sizeBits);
+    QFETCH(int, colourBits);
+    Flavour flavour;
+    flavour.globalMap = false;
+    flavour.localMap = true;
+    flavour.colourBits = colourBits;
+    QByteArray bytes = flavourBytes(flavour);
+    const int descriptor = GifFlavours::firstDescriptorAt(flavour);
+    QCOMPARE(quint8(bytes[descriptor + 9]) & 0x80, 0x80);
+    bytes[descriptor + 9] = char(quint8(bytes[descriptor + 9]) & 0x40);
+    bytes.remove(descriptor + 10, 3 << colourBits);
+    bytes[10] = char((quint8(bytes[10]) & 0x70) | sizeBits);
+
+    const QImage expected = qtReader(bytes);
+    QVERIFY(!expected.isNull());
+    const TilePicture picture = load(write(QStringLiteral("notable.gif"), bytes));
+    QCOMPARE(picture.problem, QString());
     comparePictures(picture.image, expected);
 }
 
@@ -444,13 +482,16 @@ void TileLoaderTest::declaredSizes_data()
     QTest::addColumn<bool>("frame");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("endsAfterSize"); // the file stops right after the height
     const auto rows = [](bool frame, const char *what) {
         const std::pair<int, int> sizes[] = {{0, 65535}, {0, 16}, {16, 0}, {1025, 16}, {16, 1025}, {65535, 65535}};
         for (const auto &[width, height] : sizes)
-            QTest::addRow("%s %d x %d", what, width, height) << frame << width << height;
+            QTest::addRow("%s %d x %d", what, width, height) << frame << width << height << false;
     };
     rows(false, "screen");
     rows(true, "frame");
+    // The size is read before anything that follows it.
+    QTest::newRow("frame 65535 x 65535, nothing after it") << true << 65535 << 65535 << true;
 }
 
 void TileLoaderTest::declaredSizes()
@@ -458,11 +499,14 @@ void TileLoaderTest::declaredSizes()
     QFETCH(bool, frame);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(bool, endsAfterSize);
     const Flavour flavour = plain();
     QByteArray bytes = flavourBytes(flavour);
     const int at = frame ? GifFlavours::firstDescriptorAt(flavour) + 5 : 6;
     GifFlavours::patchWord(bytes, at, width);
     GifFlavours::patchWord(bytes, at + 2, height);
+    if (endsAfterSize)
+        bytes.truncate(at + 4);
     expectUnreadable(bytes, QStringLiteral("it declares a %1 x %2 picture, more than a tile picture may have")
                                 .arg(width)
                                 .arg(height));

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TilesetDescriptionTest : public QObject
 {
@@ -19,6 +20,7 @@ private slots:
     void prefix_data();
     void prefix();
     void readsTheFile();
+    void readsWithStandardInputClosed();
     void readFailures_data();
     void readFailures();
     void folder_data();
@@ -110,11 +112,33 @@ void TilesetDescriptionTest::readsTheFile()
     const QString blankLine = Fixtures::writeDescription(dir.path(), "b.sts", " \t \ngr\n");
     QCOMPARE(ReadTilesetDescription(blankLine, &error).value_or("failed"), QString());
 
+    // With no line end the item runs to the end of the file, where the read stops.
+    const QString noLineEnd = Fixtures::writeDescription(dir.path(), "n.sts", "gr");
+    QCOMPARE(ReadTilesetDescription(noLineEnd, &error).value_or("failed"), QStringLiteral("gr"));
+
     const QString inner = Fixtures::writeDescription(dir.path(), "t.sts", "g\tr\n");
     QCOMPARE(ReadTilesetDescription(inner, &error).value_or("failed"), QStringLiteral("g\tr"));
+    const QString space = Fixtures::writeDescription(dir.path(), "s.sts", "g r\n");
+    QCOMPARE(ReadTilesetDescription(space, &error).value_or("failed"), QStringLiteral("g r"));
 
     QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
     QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
+}
+
+// Started with its standard input closed, the program gets descriptor 0 for
+// the first file it opens.
+void TilesetDescriptionTest::readsWithStandardInputClosed()
+{
+    QTemporaryDir dir;
+    const QString fileName = Fixtures::writeDescription(dir.path(), "d.sts", "gr\n");
+    const int input = ::dup(0);
+    QVERIFY(input > 0);
+    ::close(0);
+    QString error;
+    const std::optional<QString> item = ReadTilesetDescription(fileName, &error);
+    QCOMPARE(::dup2(input, 0), 0);
+    ::close(input);
+    QCOMPARE(item.value_or(error), QStringLiteral("gr"));
 }
 
 void TilesetDescriptionTest::readFailures_data()
@@ -129,6 +153,9 @@ void TilesetDescriptionTest::readFailures_data()
     QTest::newRow("folder") << "folder" << "folder.sts" << QByteArray() << "it is a folder";
     QTest::newRow("FIFO") << "fifo" << "fifo.sts" << QByteArray() << "it is not a regular file";
     QTest::newRow("device") << "nothing" << "/dev/zero" << QByteArray() << "it is not a regular file";
+    // A regular file whose reads fail, as on a failing disk: its first bytes
+    // are the process's memory at address 0, which is never mapped.
+    QTest::newRow("read error") << "nothing" << "/proc/self/mem" << QByteArray() << "Input/output error";
     QTest::newRow("NUL bytes") << "file" << "zero.sts" << QByteArray(64, '\0') << "it is not a text file";
     QTest::newRow("UTF-16 little-endian") << "file" << "le.sts" << QByteArray("\xFF\xFEg\0r\0\n\0", 8)
                                           << "it is not a text file";
@@ -138,6 +165,7 @@ void TilesetDescriptionTest::readFailures_data()
                                          << "it is not a text file";
     QTest::newRow("control character") << "file" << "ctrl.sts" << QByteArray("g\x01r\n") << "it is not a text file";
     QTest::newRow("escape") << "file" << "esc.sts" << QByteArray("\x1B[31mgr\n") << "it is not a text file";
+    QTest::newRow("unit separator") << "file" << "us.sts" << QByteArray("g\x1Fr\n") << "it is not a text file";
     QTest::newRow("DEL") << "file" << "del.sts" << QByteArray("gr\x7F,x\n") << "it is not a text file";
     QTest::newRow("quoted line break") << "file" << "q.sts" << QByteArray("\"g\nr\"\n") << "it is not a text file";
 }
