@@ -11,6 +11,7 @@
 #include "view/tileview.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -326,6 +327,15 @@ void FrmOverviewTest::hoverNamesTheByte()
     QTest::mouseMove(&overview, QPoint(20, 125)); // row 16, column 2
     QTRY_COMPARE(hovered.count(), 2);
     QCOMPARE(hovered.last().first().toString(), QStringLiteral("Outside the layout"));
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Outside the layout"));
+
+    // The chooser names the tile under a still-moving pointer, no button held.
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QTest::mouseMove(&tiles, QPoint(1 + 10 * 29 + 10, 1 + 2 * 29 + 10)); // row 2, column 10: tile 2A
+    QTRY_COMPARE(tiles.toolTip(), QStringLiteral("Tile 2A (a2A.gif)"));
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 2A (a2A.gif)"));
 }
 
 void FrmOverviewTest::chooserClickOnTileFF()
