@@ -113,6 +113,7 @@ private slots:
     void inPlaceOnlyTheFileOpened();
 
     void aReadOnlySavestateIsRefused();
+    void aFolderThatCannotBeListed();
     void aFolderThatCannotTakeAFile_data();
     void aFolderThatCannotTakeAFile();
     void aReadOnlyFileSystemGetsNoOffer();
@@ -820,6 +821,43 @@ void SavestateTest::aReadOnlySavestateIsRefused()
     QCOMPARE(QString::fromUtf8(ended.output),
              QStringLiteral("%1\nCould not write %2: Permission denied.").arg(int(Result::Failed)).arg(file));
     QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(folder), QStringList());
+}
+
+void SavestateTest::aFolderThatCannotBeListed()
+{
+    // The user may enter the folder and write in it, not list it.
+    const QString folder = userFolder("unlisted");
+    const QString file = QDir(folder).filePath("level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes();
+    Fixtures::writeFile(file, bytes);
+    const QByteArray name = QFile::encodeName(file);
+    if (geteuid() == 0)
+        chown(name.constData(), ChildProcess::UnprivilegedUser, ChildProcess::UnprivilegedGroup);
+    chmod(QFile::encodeName(folder).constData(), 0311);
+
+    const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
+        QString problem;
+        if (!ChildProcess::DropPrivileges(&problem))
+            return problem.toUtf8();
+        QString error;
+        const std::optional<SavestateFile> opened = LoadState(*m_state, file, &error);
+        if (!opened)
+            return error.toUtf8();
+        m_state->LevelLayout[0] = 0x44;
+        return told(save(*opened));
+    });
+    chmod(QFile::encodeName(folder).constData(), 0755);
+    QCOMPARE(ended.exitCode, 0);
+    // Saved; only the folder's flush, which needs to read the folder, fails.
+    QCOMPARE(QString::fromUtf8(ended.output),
+             QStringLiteral("%1\n%2 was saved, but its folder could not be flushed to the disk: Permission denied. A "
+                            "power cut now may still undo the save.")
+                 .arg(int(Result::Saved))
+                 .arg(file));
+    QByteArray expected = bytes;
+    expected[42104] = 0x44;
+    QCOMPARE(Fixtures::readFile(file), expected);
     QCOMPARE(leftovers(folder), QStringList());
 }
 

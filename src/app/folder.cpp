@@ -10,8 +10,10 @@
 
 Folder::Folder(const QString &path)
 {
+    // Only a path to it: working by name in a folder needs no right to list
+    // it, so a folder the user may enter but not read still serves.
     do
-        m_handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_handle = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     while (m_handle < 0 && errno == EINTR);
     if (m_handle < 0) {
         m_lastError = errno;
@@ -67,9 +69,19 @@ bool Folder::remove(const QByteArray &name)
 
 bool Folder::flush(QString *problem)
 {
+    // A path alone cannot be flushed: the folder itself is opened for it,
+    // which takes the right to read it.
+    int handle;
+    do
+        handle = ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return fail(problem, errno);
     int result;
     do
-        result = ::fsync(m_handle);
+        result = ::fsync(handle);
     while (result != 0 && errno == EINTR);
-    return result == 0 || fail(problem, errno);
+    const int error = errno;
+    ::close(handle);
+    return result == 0 || fail(problem, error);
 }
