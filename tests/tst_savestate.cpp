@@ -114,6 +114,7 @@ private slots:
 
     void aReadOnlySavestateIsRefused();
     void aFolderThatCannotBeListed();
+    void aFolderReplacedSinceTheOpening();
     void aFolderThatCannotTakeAFile_data();
     void aFolderThatCannotTakeAFile();
     void aReadOnlyFileSystemGetsNoOffer();
@@ -859,6 +860,31 @@ void SavestateTest::aFolderThatCannotBeListed()
     expected[42104] = 0x44;
     QCOMPARE(Fixtures::readFile(file), expected);
     QCOMPARE(leftovers(folder), QStringList());
+}
+
+void SavestateTest::aFolderReplacedSinceTheOpening()
+{
+    QDir(m_dir->path()).mkdir("slot");
+    const QString file = path("slot/level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes();
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] = 0x44;
+
+    // The folder moved away and another, holding a file of the same name,
+    // put at its path: the save writes into neither.
+    QVERIFY(QDir(m_dir->path()).rename("slot", "moved"));
+    QDir(m_dir->path()).mkdir("slot");
+    const QByteArray other = Fixtures::savestateBytes(140500);
+    Fixtures::writeFile(file, other);
+    const SaveOutcome outcome = save(opened);
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error,
+             QStringLiteral("Could not write %1: its folder was replaced by another since it was opened.").arg(file));
+    QCOMPARE(Fixtures::readFile(file), other);
+    QCOMPARE(Fixtures::readFile(path("moved/level.gs0")), bytes);
+    QCOMPARE(leftovers(path("slot")), QStringList());
+    QCOMPARE(leftovers(path("moved")), QStringList());
 }
 
 void SavestateTest::aFolderThatCannotTakeAFile_data()

@@ -34,6 +34,15 @@ bool Folder::fail(QString *problem, int error) const
     return false;
 }
 
+std::optional<struct stat> Folder::status() const
+{
+    struct stat status {};
+    if (::fstat(m_handle, &status) == 0)
+        return status;
+    fail(nullptr, errno);
+    return std::nullopt;
+}
+
 std::optional<struct stat> Folder::entryStatus(const QByteArray &name, QString *problem) const
 {
     struct stat status {};

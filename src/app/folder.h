@@ -24,6 +24,8 @@ public:
     // Why the open failed.
     QString problem() const { return m_problem; }
 
+    // The folder's own status: which folder it is.
+    std::optional<struct stat> status() const;
     // The status of the entry itself, a link not followed; nothing where
     // there is no entry of that name or it cannot be looked at.
     std::optional<struct stat> entryStatus(const QByteArray &name, QString *problem = nullptr) const;

@@ -171,6 +171,11 @@ SaveOutcome Save::run(const SavestateEntry &accepted, SaveMethod method)
 {
     if (!m_folder.isOpen())
         return failed(m_folder.problem());
+    const std::optional<struct stat> folder = m_folder.status();
+    if (!folder)
+        return failed(SystemErrorText(m_folder.lastError()));
+    if (quint64(folder->st_dev) != m_opened.folderDevice || quint64(folder->st_ino) != m_opened.folderInode)
+        return failed(QStringLiteral("its folder was replaced by another since it was opened"));
     if (!look(method))
         return failed(m_problem);
     if (m_found != accepted) {
@@ -265,7 +270,7 @@ SaveOutcome Save::replace()
 
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
-    outcome.written = SavestateFile{m_opened.path, stamp};
+    outcome.written = SavestateFile{m_opened.path, stamp, m_opened.folderDevice, m_opened.folderInode};
     // The new name is in place, but until the folder is on the disk a power
     // cut can still take it back.
     if (!m_folder.flush(&m_problem))
@@ -292,13 +297,13 @@ SaveOutcome Save::writeInPlace()
     if (written && looked && closed) {
         SaveOutcome outcome;
         outcome.result = SaveOutcome::Result::Saved;
-        outcome.written = SavestateFile{m_opened.path, left};
+        outcome.written = SavestateFile{m_opened.path, left, m_opened.folderDevice, m_opened.folderInode};
         return outcome;
     }
     SaveOutcome outcome = failed(m_problem);
     // What this save left in the file is no other program's change.
     if (looked && left != m_found.stamp)
-        outcome.written = SavestateFile{m_opened.path, left};
+        outcome.written = SavestateFile{m_opened.path, left, m_opened.folderDevice, m_opened.folderInode};
     return outcome;
 }
 
@@ -318,6 +323,9 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
     const Folder folder(place.folder);
     if (!folder.isOpen())
         return readFailure(error, fileName, folder.problem());
+    const std::optional<struct stat> folderStatus = folder.status();
+    if (!folderStatus)
+        return readFailure(error, fileName, SystemErrorText(folder.lastError()));
     RegularFile file(folder, place.name, RegularFile::Access::Read);
     if (!file.isOpen())
         return readFailure(error, fileName, file.problem());
@@ -345,7 +353,7 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
         return readFailure(error, fileName, reason);
     state.LevelLayout = layout;
     state.StateImage = image;
-    return SavestateFile{path, stamp};
+    return SavestateFile{path, stamp, quint64(folderStatus->st_dev), quint64(folderStatus->st_ino)};
 }
 
 SavestateEntry LookAtSavestate(const SavestateFile &opened)

@@ -23,6 +23,10 @@ struct SavestateFile
 {
     QString path;
     FileStamp stamp;
+    // Which folder path lay in (device and inode): a save works in that
+    // folder only, even if another is put at its path.
+    quint64 folderDevice = 0;
+    quint64 folderInode = 0;
 };
 
 // What stands at a savestate's path now, held against the file remembered.
