@@ -344,6 +344,14 @@ void frmMDI::activateChildWindow(bool next)
         active->widget()->setFocus(Qt::OtherFocusReason);
 }
 
+frmMDI::~frmMDI()
+{
+    // The overview and the chooser show the thumbnails, which go with this
+    // object, before the child windows would go with its widgets.
+    delete m_overviewFrame;
+    delete m_tilesFrame;
+}
+
 void frmMDI::Command1_Click()
 {
     if (!m_prompter.openFile(this, CommonDialog))

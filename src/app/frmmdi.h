@@ -32,6 +32,7 @@ class frmMDI : public QMainWindow, public TilesetChoiceHost
 
 public:
     frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent = nullptr);
+    ~frmMDI() override;
 
     FileOpenDialog CommonDialog = SavestateDialogSettings();
     FileOpenDialog CommonDialogT = TilesetDialogSettings();
