@@ -5,8 +5,8 @@
 #include "overview/tilegrid.h"
 #include "overview/tilethumbnails.h"
 #include "tileset/tilenames.h"
+#include "tileset/tileplaceholder.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -125,8 +125,7 @@ void frmTiles::hover(std::optional<quint8> tile)
         text = TileDescription(m_session.state().TilePrefix, *tile);
         const TileThumbnails::Thumbnail &thumbnail = m_thumbnails.thumbnail(*tile);
         if (thumbnail.status == TileThumbnails::Status::Unreadable)
-            text += QStringLiteral("\nCould not read %1: %2.")
-                        .arg(QDir::toNativeSeparators(thumbnail.fileName), thumbnail.problem);
+            text += u'\n' + UnreadableTileNote(thumbnail.fileName, thumbnail.problem);
     }
     if (text == toolTip())
         return;

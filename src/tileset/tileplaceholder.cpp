@@ -2,6 +2,7 @@
 
 #include "tileset/tilenames.h"
 
+#include <QDir>
 #include <QPainter>
 
 void PaintUnreadableTile(QPainter &painter, const QRect &area, quint8 tile)
@@ -16,4 +17,9 @@ void PaintUnreadableTile(QPainter &painter, const QRect &area, quint8 tile)
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(area, Qt::AlignCenter, TileHex(tile));
+}
+
+QString UnreadableTileNote(const QString &fileName, const QString &problem)
+{
+    return QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(fileName), problem);
 }

@@ -2,7 +2,6 @@
 
 #include "tileset/tileplaceholder.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,7 +24,7 @@ void TileView::setPicture(const TilePicture &picture, const QString &description
         QStringList tip;
         if (!description.isEmpty())
             tip << description;
-        tip << QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(picture.fileName), picture.problem);
+        tip << UnreadableTileNote(picture.fileName, picture.problem);
         setToolTip(tip.join(u'\n'));
     }
     update();
