@@ -394,6 +394,10 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QCOMPARE(image.pixelColor(100, 15), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(10, 15), Fixtures::tileColour(0));
     QCOMPARE(image.pixelColor(0, 15), QColor(Qt::black));
+    // The grid's last line, after the sixteenth column and row.
+    QCOMPARE(image.size(), QSize(465, 465));
+    QCOMPARE(image.pixelColor(464, 15), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(15, 464), QColor(Qt::black));
 }
 
 void FrmOverviewTest::newTilesetWhileDecoding()

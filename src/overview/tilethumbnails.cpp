@@ -30,10 +30,6 @@ void TileThumbnails::stop()
     // watchers drops them.
     m_watchers = std::make_unique<QObject>();
     m_decoding = 0;
-    for (Thumbnail &thumbnail : m_thumbnails) {
-        if (thumbnail.status == Status::Decoding)
-            thumbnail = Thumbnail();
-    }
 }
 
 void TileThumbnails::setTileset(const QString &folder, const QString &prefix)
