@@ -114,6 +114,7 @@ private slots:
 
     void aReadOnlySavestateIsRefused();
     void aFolderThatCannotBeListed();
+    void opensAndSavesWithStandardInputClosed();
     void aFolderReplacedSinceTheOpening();
     void aFolderThatCannotTakeAFile_data();
     void aFolderThatCannotTakeAFile();
@@ -860,6 +861,28 @@ void SavestateTest::aFolderThatCannotBeListed()
     expected[42104] = 0x44;
     QCOMPARE(Fixtures::readFile(file), expected);
     QCOMPARE(leftovers(folder), QStringList());
+}
+
+void SavestateTest::opensAndSavesWithStandardInputClosed()
+{
+    // A program started with its standard input closed gets descriptor 0
+    // for the first folder or file it opens.
+    const QByteArray bytes = Fixtures::savestateBytes();
+    Fixtures::writeFile(path("level.gs0"), bytes);
+    const int input = ::dup(0);
+    QVERIFY(input > 0);
+    ::close(0);
+    QString error;
+    const std::optional<SavestateFile> opened = LoadState(*m_state, path("level.gs0"), &error);
+    m_state->LevelLayout[1] = 0x44;
+    const SaveOutcome outcome = opened ? save(*opened) : SaveOutcome{};
+    QCOMPARE(::dup2(input, 0), 0);
+    ::close(input);
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(outcome.result, Result::Saved);
+    QByteArray expected = bytes;
+    expected[42105] = 0x44;
+    QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
 }
 
 void SavestateTest::aFolderReplacedSinceTheOpening()
