@@ -314,15 +314,19 @@ private:
 
 // The overview of the fixture's tileset loading its 256 pictures on its own
 // pool during a run, the level view's redraws meanwhile. Between two redraws,
-// outside the timing, its finished pictures arrive and it reads more (on this
-// thread, as the overview does), so that it always has twice as many
-// pictures being decoded as its pool has threads; after the last tile it
-// starts the tileset over.
+// outside the timing, its finished pictures arrive and it reads as many more
+// (on this thread, as the overview does), so that it has Backlog pictures
+// being decoded when the next redraw starts; after the last tile it starts
+// the tileset over. Its reads then decode while it reads on: for small
+// pictures its pool empties before the redraw starts, which the counters
+// show (the pictures that arrived per redraw, and the share of redraws after
+// which none was left decoding).
 class OverviewLoading
 {
 public:
-    OverviewLoading(benchmark::State &run, const QString &folder)
-        : m_run(run), m_folder(folder), m_backlog(2 * QThread::idealThreadCount())
+    static constexpr int Backlog = 128;
+
+    OverviewLoading(benchmark::State &run, const QString &folder) : m_run(run), m_folder(folder)
     {
         QObject::connect(&m_thumbnails, &TileThumbnails::pictureArrived, [this] { ++m_arrived; });
         m_thumbnails.setTileset(m_folder, QStringLiteral("t"));
@@ -331,6 +335,7 @@ public:
     ~OverviewLoading()
     {
         m_run.counters["overview_pictures"] = benchmark::Counter(double(m_arrived), benchmark::Counter::kAvgIterations);
+        m_run.counters["overview_idle"] = benchmark::Counter(double(m_idle), benchmark::Counter::kAvgIterations);
     }
     OverviewLoading(const OverviewLoading &) = delete;
     OverviewLoading &operator=(const OverviewLoading &) = delete;
@@ -339,6 +344,7 @@ public:
     {
         m_run.PauseTiming();
         QCoreApplication::processEvents();
+        m_idle += m_thumbnails.decoding() == 0 ? 1 : 0;
         feed();
         m_run.ResumeTiming();
     }
@@ -346,7 +352,7 @@ public:
 private:
     void feed()
     {
-        while (m_thumbnails.decoding() < m_backlog) {
+        while (m_thumbnails.decoding() < Backlog) {
             if (m_next == 256) {
                 m_thumbnails.setTileset(m_folder, QStringLiteral("t"));
                 m_next = 0;
@@ -357,10 +363,10 @@ private:
 
     benchmark::State &m_run;
     QString m_folder;
-    int m_backlog;
     TileThumbnails m_thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
     int m_next = 0;
     std::int64_t m_arrived = 0;
+    std::int64_t m_idle = 0;
 };
 
 // The redraws, with the overview loading meanwhile when overview is set.
@@ -861,9 +867,10 @@ public:
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto allocations = run.counters.find("allocations");
             const auto overviewPictures = run.counters.find("overview_pictures");
-            if (overviewPictures != run.counters.end()
+            const auto overviewIdle = run.counters.find("overview_idle");
+            if (overviewPictures != run.counters.end() && overviewIdle != run.counters.end()
                 && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                m_overviewPictures[name] = overviewPictures->second.value;
+                m_overview[name] = {overviewPictures->second.value, overviewIdle->second.value};
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
                 const auto extra = run.counters.find("extra_MB");
@@ -958,7 +965,7 @@ private:
         out << "\nWith the overview loading its pictures meanwhile (medians):\n"
             << std::left << std::setw(22) << "redraw" << std::right << std::setw(11) << "measured" << std::setw(11)
             << "alone" << std::setw(8) << "ratio" << std::setw(11) << "parallel" << std::setw(8) << "ratio"
-            << std::setw(12) << "overview" << '\n';
+            << std::setw(11) << "arrived" << std::setw(8) << "idle" << '\n';
         for (int side : PictureSides) {
             for (const auto &row : rows) {
                 const std::string size = "/" + std::to_string(side);
@@ -972,15 +979,18 @@ private:
                     out << "  not run\n";
                     continue;
                 }
-                const auto pictures = m_overviewPictures.find(redraw);
+                const auto overview = m_overview.find(redraw);
                 out << std::setw(11) << micros(measured) << std::setw(11) << micros(alone) << std::setw(8)
                     << fixed(measured / alone, 3) << std::setw(11) << micros(parallel) << std::setw(8)
-                    << fixed(measured / parallel, 3) << std::setw(12)
-                    << (pictures == m_overviewPictures.end() ? std::string("-") : fixed(pictures->second, 1))
-                    << '\n';
+                    << fixed(measured / parallel, 3);
+                if (overview != m_overview.end())
+                    out << std::setw(11) << fixed(overview->second.first, 1) << std::setw(8)
+                        << fixed(overview->second.second, 2);
+                out << '\n';
             }
         }
-        out << "(overview: its pictures that arrived per redraw)\n";
+        out << "(arrived: the overview's pictures that arrived per redraw; idle: the share of redraws after which\n"
+               " it had none left decoding)\n";
     }
 
     // What one picture, a tileset choice of hostile pictures and the largest
@@ -1047,7 +1057,9 @@ private:
     std::map<std::string, std::vector<double>> m_seconds;
     std::map<std::string, double> m_medianAggregate;
     std::map<std::string, double> m_allocations;
-    std::map<std::string, double> m_overviewPictures;
+    // Per redraw with the overview loading: its pictures that arrived, and
+    // the share of redraws it ended with none left decoding.
+    std::map<std::string, std::pair<double, double>> m_overview;
     std::map<std::string, std::vector<double>> m_extraMegabytes;
 };
 
