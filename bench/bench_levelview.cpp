@@ -4,8 +4,9 @@
 // editor's decoder into the pictures as they are kept, and blitting each
 // picture scaled to its 128 x 128 cell onto a surface of the window's format.
 // One floor decodes on one thread, one side by side on a thread pool, a
-// reference one with Qt's GIF reader. Then the bounds on what one picture
-// costs. The ratios printed at the end show how the window compares.
+// reference one with Qt's GIF reader. The redraws once more with the
+// overview loading its pictures on its own pool meanwhile. Then the bounds on
+// what one picture costs. The ratios printed at the end show how the window compares.
 
 #include "benchpictures.h"
 #include "heapcounter.h"
