@@ -4,14 +4,18 @@
 // editor's decoder into the pictures as they are kept, and blitting each
 // picture scaled to its 128 x 128 cell onto a surface of the window's format.
 // One floor decodes on one thread, one side by side on a thread pool, a
-// reference one with Qt's GIF reader. Then the bounds on what one picture
-// costs. The ratios printed at the end show how the window compares.
+// reference one with Qt's GIF reader. The redraws once more with the
+// overview loading its pictures on its own pool meanwhile. Then the bounds on
+// what one picture costs. The ratios printed at the end show how the window compares.
 
 #include "benchpictures.h"
 #include "heapcounter.h"
 
 #include "app/editorsession.h"
 #include "app/frmmdi.h"
+#include "overview/overviewgeometry.h"
+#include "overview/tilegrid.h"
+#include "overview/tilethumbnails.h"
 #include "palette/frmlist.h"
 #include "palette/palette.h"
 #include "gifwriter.h"
@@ -58,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,28 +78,52 @@ constexpr qint16 StepV = 5;
 // The sides of the pictures the redraws are timed with.
 constexpr std::array<int, 3> PictureSides{32, 128, 512};
 
-// The floor's file read, with the system calls the loader makes for each
-// file and nothing else: stat on the name (so that no device is ever
-// opened), open (non-blocking), fstat, one pread of the whole file into a
-// buffer of its own, close.
-QByteArray readAsTheLoader(const QString &fileName)
+// The floor's file reads, with the system calls the loader makes and nothing
+// else: the tileset folder opened once for an update (open with
+// O_DIRECTORY); for each file fstatat on its name in the folder (so that no
+// device is ever opened), openat (non-blocking), fstat, one pread of the
+// whole file into a buffer of its own, close; the folder closed at the end.
+class ReadsAsTheLoader
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    struct stat status;
-    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {};
-    QByteArray bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
-        const ssize_t count = ::pread(fd, bytes.data(), std::size_t(bytes.size()), 0);
-        bytes.truncate(qsizetype(std::max<ssize_t>(count, 0)));
+public:
+    // names all lie in one folder.
+    explicit ReadsAsTheLoader(const QStringList &names)
+    {
+        const QString first = names.value(0);
+        m_nameStart = first.lastIndexOf(u'/') + 1;
+        m_folder = ::open(QFile::encodeName(first.left(m_nameStart)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    ::close(fd);
-    return bytes;
-}
+    ~ReadsAsTheLoader()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    ReadsAsTheLoader(const ReadsAsTheLoader &) = delete;
+    ReadsAsTheLoader &operator=(const ReadsAsTheLoader &) = delete;
+
+    QByteArray read(const QString &fileName) const
+    {
+        const QByteArray name = QFile::encodeName(fileName.sliced(m_nameStart));
+        struct stat status;
+        if (::fstatat(m_folder, name.constData(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+            return {};
+        const int fd = ::openat(m_folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return {};
+        QByteArray bytes;
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
+            const ssize_t count = ::pread(fd, bytes.data(), std::size_t(bytes.size()), 0);
+            bytes.truncate(qsizetype(std::max<ssize_t>(count, 0)));
+        }
+        ::close(fd);
+        return bytes;
+    }
+
+private:
+    int m_folder = -1;
+    qsizetype m_nameStart = 0;
+};
 
 QImage decodeBytes(QByteArray bytes)
 {
@@ -129,6 +158,7 @@ public:
     bool setUp(QString *error);
 
     int side() const { return m_side; }
+    const QString &folder() const { return m_folder; }
     EditorState &state() { return *m_state; }
     frmLevel &level() { return *m_level; }
 
@@ -283,16 +313,78 @@ private:
     std::uint64_t m_start;
 };
 
-// The redraws.
+// The overview of the fixture's tileset loading its 256 pictures on its own
+// pool during a run, the level view's redraws meanwhile. Between two redraws,
+// outside the timing, its finished pictures arrive and it reads as many more
+// (on this thread, as the overview does), so that it has Backlog pictures
+// being decoded when the next redraw starts; after the last tile it starts
+// the tileset over. Its reads then decode while it reads on: for small
+// pictures its pool empties before the redraw starts, which the counters
+// show (the pictures that arrived per redraw, and the share of redraws after
+// which none was left decoding).
+class OverviewLoading
+{
+public:
+    static constexpr int Backlog = 128;
+
+    OverviewLoading(benchmark::State &run, const QString &folder) : m_run(run), m_folder(folder)
+    {
+        QObject::connect(&m_thumbnails, &TileThumbnails::pictureArrived, [this] { ++m_arrived; });
+        m_thumbnails.setTileset(m_folder, QStringLiteral("t"));
+        feed();
+    }
+    ~OverviewLoading()
+    {
+        m_run.counters["overview_pictures"] = benchmark::Counter(double(m_arrived), benchmark::Counter::kAvgIterations);
+        m_run.counters["overview_idle"] = benchmark::Counter(double(m_idle), benchmark::Counter::kAvgIterations);
+    }
+    OverviewLoading(const OverviewLoading &) = delete;
+    OverviewLoading &operator=(const OverviewLoading &) = delete;
+
+    void betweenRedraws()
+    {
+        m_run.PauseTiming();
+        QCoreApplication::processEvents();
+        m_idle += m_thumbnails.decoding() == 0 ? 1 : 0;
+        feed();
+        m_run.ResumeTiming();
+    }
+
+private:
+    void feed()
+    {
+        while (m_thumbnails.decoding() < Backlog) {
+            if (m_next == 256) {
+                m_thumbnails.setTileset(m_folder, QStringLiteral("t"));
+                m_next = 0;
+            }
+            m_thumbnails.request(quint8(m_next++));
+        }
+    }
+
+    benchmark::State &m_run;
+    QString m_folder;
+    TileThumbnails m_thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
+    int m_next = 0;
+    std::int64_t m_arrived = 0;
+    std::int64_t m_idle = 0;
+};
+
+// The redraws, with the overview loading meanwhile when overview is set.
 
 // Twelve loads and a repaint of the whole window.
-void FullRedraw(benchmark::State &run, Fixture &fixture)
+void FullRedraw(benchmark::State &run, Fixture &fixture, bool overview)
 {
     {
+        std::optional<OverviewLoading> loading;
+        if (overview)
+            loading.emplace(run, fixture.folder());
         const AllocationCount allocations(run);
         for (auto _ : run) {
             fixture.state().ForceRedraw = 1;
             fixture.level().DrawView(0, 0);
+            if (loading)
+                loading->betweenRedraws();
         }
     }
     QCoreApplication::processEvents();
@@ -301,16 +393,21 @@ void FullRedraw(benchmark::State &run, Fixture &fixture)
 // Steps to one side and back, one step an iteration: the pictures that stay
 // visible handed on, the uncovered cells loaded, a repaint. 3 files loaded
 // and 9 pictures handed on for a horizontal step, 4 and 8 for a vertical one.
-void Steps(benchmark::State &run, Fixture &fixture, qint16 dh, qint16 dv)
+void Steps(benchmark::State &run, Fixture &fixture, qint16 dh, qint16 dv, bool overview)
 {
     fixture.state().ForceRedraw = 1;
     fixture.level().DrawView(StepH, StepV);
     bool forward = true;
     {
+        std::optional<OverviewLoading> loading;
+        if (overview)
+            loading.emplace(run, fixture.folder());
         const AllocationCount allocations(run);
         for (auto _ : run) {
             fixture.level().DrawView(forward ? StepH + dh : StepH, forward ? StepV + dv : StepV);
             forward = !forward;
+            if (loading)
+                loading->betweenRedraws();
         }
     }
     QCoreApplication::processEvents();
@@ -340,18 +437,21 @@ void decodeInto(FloorKind kind, const QStringList &names, const std::vector<int>
                 std::array<QImage, ViewGeometry::CellCount> &pictures)
 {
     switch (kind) {
-    case FloorKind::OneThread:
+    case FloorKind::OneThread: {
+        const ReadsAsTheLoader files(names);
         for (qsizetype i = 0; i < names.size(); ++i)
-            pictures[std::size_t(cells[std::size_t(i)])] = DecodeTileGif(readAsTheLoader(names[i]));
+            pictures[std::size_t(cells[std::size_t(i)])] = DecodeTileGif(files.read(names[i]));
         break;
+    }
     case FloorKind::QtReader:
         for (qsizetype i = 0; i < names.size(); ++i)
             pictures[std::size_t(cells[std::size_t(i)])] = decodeWithQtReader(names[i]);
         break;
     case FloorKind::SideBySide: {
+        const ReadsAsTheLoader files(names);
         std::array<QFuture<QImage>, ViewGeometry::CellCount> decoded;
         for (qsizetype i = 0; i < names.size(); ++i)
-            decoded[std::size_t(i)] = QtConcurrent::run(&floorPool(), decodeBytes, readAsTheLoader(names[i]));
+            decoded[std::size_t(i)] = QtConcurrent::run(&floorPool(), decodeBytes, files.read(names[i]));
         for (qsizetype i = 0; i < names.size(); ++i)
             pictures[std::size_t(cells[std::size_t(i)])] = decoded[std::size_t(i)].takeResult();
         break;
@@ -703,7 +803,8 @@ int choiceForPeakMemory(const QString &savestate, const QString &description)
 }
 
 // The redraws and their floors at each picture size, named for instance
-// FullRedraw/128, FloorFull/128, ParallelFloorFull/128, QtFloorFull/128.
+// FullRedraw/128, FloorFull/128, ParallelFloorFull/128, QtFloorFull/128, and
+// the redraws again with the overview loading, FullRedrawWithOverview/128.
 void registerBenchmarks()
 {
     const auto add = [](const std::string &name, auto function) {
@@ -712,9 +813,15 @@ void registerBenchmarks()
     for (const std::unique_ptr<Fixture> &owned : g_fixtures) {
         Fixture *fixture = owned.get();
         const std::string side = "/" + std::to_string(fixture->side());
-        add("FullRedraw" + side, [fixture](benchmark::State &run) { FullRedraw(run, *fixture); });
-        add("StepHorizontal" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 1, 0); });
-        add("StepVertical" + side, [fixture](benchmark::State &run) { Steps(run, *fixture, 0, 1); });
+        for (const bool overview : {false, true}) {
+            const std::string with = overview ? "WithOverview" : "";
+            add("FullRedraw" + with + side,
+                [fixture, overview](benchmark::State &run) { FullRedraw(run, *fixture, overview); });
+            add("StepHorizontal" + with + side,
+                [fixture, overview](benchmark::State &run) { Steps(run, *fixture, 1, 0, overview); });
+            add("StepVertical" + with + side,
+                [fixture, overview](benchmark::State &run) { Steps(run, *fixture, 0, 1, overview); });
+        }
         const std::pair<const char *, FloorKind> kinds[] = {
             {"Floor", FloorKind::OneThread}, {"ParallelFloor", FloorKind::SideBySide}, {"QtFloor", FloorKind::QtReader}};
         for (const auto &[prefix, kind] : kinds) {
@@ -760,6 +867,11 @@ public:
             const std::string name = run.run_name.function_name;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const auto allocations = run.counters.find("allocations");
+            const auto overviewPictures = run.counters.find("overview_pictures");
+            const auto overviewIdle = run.counters.find("overview_idle");
+            if (overviewPictures != run.counters.end() && overviewIdle != run.counters.end()
+                && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                m_overview[name] = {overviewPictures->second.value, overviewIdle->second.value};
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
                 const auto extra = run.counters.find("extra_MB");
@@ -840,11 +952,48 @@ public:
                     << (floorTarget == 0 && parallelTarget == 0 ? "reported" : met ? "met" : "MISSED") << '\n';
             }
         }
+        reportWithOverview(out, rows);
         reportBounds(out);
         out.flush();
     }
 
 private:
+    // The redraws with the overview loading its pictures on its own pool,
+    // against the same redraws without it and the parallel floor.
+    template<typename Rows>
+    void reportWithOverview(std::ostream &out, const Rows &rows) const
+    {
+        out << "\nWith the overview loading its pictures meanwhile (medians):\n"
+            << std::left << std::setw(22) << "redraw" << std::right << std::setw(11) << "measured" << std::setw(11)
+            << "alone" << std::setw(8) << "ratio" << std::setw(11) << "parallel" << std::setw(8) << "ratio"
+            << std::setw(11) << "arrived" << std::setw(8) << "idle" << '\n';
+        for (int side : PictureSides) {
+            for (const auto &row : rows) {
+                const std::string size = "/" + std::to_string(side);
+                const std::string redraw = std::string(row.redraw) + "WithOverview" + size;
+                const double measured = median(redraw);
+                const double alone = median(std::string(row.redraw) + size);
+                const double parallel = median("ParallelFloor" + std::string(row.floor) + size);
+                out << std::left << std::setw(22) << (std::string(row.label) + ", " + std::to_string(side) + " px")
+                    << std::right;
+                if (measured <= 0 || alone <= 0 || parallel <= 0) {
+                    out << "  not run\n";
+                    continue;
+                }
+                const auto overview = m_overview.find(redraw);
+                out << std::setw(11) << micros(measured) << std::setw(11) << micros(alone) << std::setw(8)
+                    << fixed(measured / alone, 3) << std::setw(11) << micros(parallel) << std::setw(8)
+                    << fixed(measured / parallel, 3);
+                if (overview != m_overview.end())
+                    out << std::setw(11) << fixed(overview->second.first, 1) << std::setw(8)
+                        << fixed(overview->second.second, 2);
+                out << '\n';
+            }
+        }
+        out << "(arrived: the overview's pictures that arrived per redraw; idle: the share of redraws after which\n"
+               " it had none left decoding)\n";
+    }
+
     // What one picture, a tileset choice of hostile pictures and the largest
     // pictures in view cost, against their limits.
     void reportBounds(std::ostream &out) const
@@ -909,6 +1058,9 @@ private:
     std::map<std::string, std::vector<double>> m_seconds;
     std::map<std::string, double> m_medianAggregate;
     std::map<std::string, double> m_allocations;
+    // Per redraw with the overview loading: its pictures that arrived, and
+    // the share of redraws it ended with none left decoding.
+    std::map<std::string, std::pair<double, double>> m_overview;
     std::map<std::string, std::vector<double>> m_extraMegabytes;
 };
 

@@ -3,6 +3,8 @@
 #include "support/fixtures.h"
 #include "view/levelview.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@ private slots:
     void bottomRowPastTheLayoutIsCleared();
     void unreadablePictureIsMarkedAndTheRestGoesOn();
     void sameTileTwiceIsReadTwice();
+    void updatesLeaveNothingOpen();
 
     void placeTile_data();
     void placeTile();
@@ -338,6 +341,29 @@ void LevelViewTest::sameTileTwiceIsReadTwice()
     m_state->ForceRedraw = 1;
     QVERIFY(m_view->DrawView(0, 0));
     QCOMPARE(m_loader.names, QStringList(12, name(9)));
+}
+
+// The tileset folder is opened for one update's reads and closed before it
+// returns, as is every file.
+void LevelViewTest::updatesLeaveNothingOpen()
+{
+    // What this program holds open in the tileset folder, the folder itself
+    // included.
+    const auto openFiles = [this] {
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        int count = 0;
+        for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::AllEntries | QDir::System))
+            count += descriptor.symLinkTarget().startsWith(m_dir.path()) ? 1 : 0;
+        return count;
+    };
+    m_state->ForceRedraw = 1;
+    QVERIFY(m_view->DrawView(0, 0));
+    QCOMPARE(openFiles(), 0);
+    QVERIFY(m_view->DrawView(1, 1));
+    QCOMPARE(openFiles(), 0);
+    m_view->SetLayoutTile(layoutIndex(0, 1, 1), 7);
+    QCOMPARE(m_loader.names.last(), name(7));
+    QCOMPARE(openFiles(), 0);
 }
 
 void LevelViewTest::placeTile_data()

@@ -1,3 +1,4 @@
+#include "app/folder.h"
 #include "support/fixtures.h"
 #include "support/gifflavours.h"
 #include "tileset/tileloader.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <sys/stat.h>
 
 using GifFlavours::Flavour;
@@ -129,6 +131,21 @@ QByteArray withClearCodes(int clears)
 // Files a tile picture's name may stand for that are no pictures at all.
 enum SpecialFile { Fifo, Directory, Device };
 
+// How the loader finds a file: along its path, or by its name in its folder
+// opened beforehand, as a redraw of the level view reads its files.
+enum class Route { Path, InFolder };
+
+// The rows of a test, once by each route.
+void addRowsByRoute(const char *name, const std::function<void(QTestData &)> &values = {})
+{
+    const std::pair<Route, const char *> routes[] = {{Route::Path, ", by path"}, {Route::InFolder, ", in its folder"}};
+    for (const auto &[route, suffix] : routes) {
+        QTestData &row = QTest::newRow((QByteArray(name) + suffix).constData()) << route;
+        if (values)
+            values(row);
+    }
+}
+
 } // namespace
 
 class TileLoaderTest : public QObject
@@ -146,7 +163,9 @@ private slots:
     void interlacedShortFrames();
     void notRegularFiles_data();
     void notRegularFiles();
+    void followsLinksToPictures_data();
     void followsLinksToPictures();
+    void missingFile_data();
     void missingFile();
     void fileSizeLimit_data();
     void fileSizeLimit();
@@ -163,7 +182,7 @@ private slots:
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
-    TilePicture load(const QString &fileName);
+    TilePicture load(const QString &fileName, Route route = Route::Path);
     void expectUnreadable(const QByteArray &bytes, const QString &problem);
     static void comparePictures(const QImage &actual, const QImage &expected);
 
@@ -182,10 +201,14 @@ QString TileLoaderTest::write(const QString &name, const QByteArray &bytes)
     return fileName;
 }
 
-TilePicture TileLoaderTest::load(const QString &fileName)
+TilePicture TileLoaderTest::load(const QString &fileName, Route route)
 {
     GifTileLoader loader;
-    return loader.load(fileName, 0x5C);
+    if (route == Route::Path)
+        return loader.load(fileName, 0x5C);
+    const qsizetype nameStart = fileName.lastIndexOf(u'/') + 1;
+    const Folder folder(fileName.left(nameStart));
+    return DecodeTileFile(loader.read(folder, fileName.sliced(nameStart), fileName, 0x5C));
 }
 
 void TileLoaderTest::expectUnreadable(const QByteArray &bytes, const QString &problem)
@@ -387,17 +410,22 @@ void TileLoaderTest::interlacedShortFrames()
 
 void TileLoaderTest::notRegularFiles_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("throughALink");
-    QTest::newRow("FIFO") << int(Fifo) << false;
-    QTest::newRow("directory") << int(Directory) << false;
-    QTest::newRow("device") << int(Device) << true;
-    QTest::newRow("link to a FIFO") << int(Fifo) << true;
-    QTest::newRow("link to a directory") << int(Directory) << true;
+    const auto rows = [](const char *name, int kind, bool throughALink) {
+        addRowsByRoute(name, [=](QTestData &row) { row << kind << throughALink; });
+    };
+    rows("FIFO", Fifo, false);
+    rows("directory", Directory, false);
+    rows("device", Device, true);
+    rows("link to a FIFO", Fifo, true);
+    rows("link to a directory", Directory, true);
 }
 
 void TileLoaderTest::notRegularFiles()
 {
+    QFETCH(Route, route);
     QFETCH(int, kind);
     QFETCH(bool, throughALink);
     QTemporaryDir dir;
@@ -413,46 +441,69 @@ void TileLoaderTest::notRegularFiles()
         QVERIFY(QFile::link(target, name));
 
     // A FIFO nobody writes to would block a plain open for ever.
-    const TilePicture picture = load(name);
+    const TilePicture picture = load(name, route);
     QCOMPARE(picture.kind, TilePicture::Kind::Unreadable);
     QCOMPARE(picture.fileName, name);
     QCOMPARE(picture.problem, QStringLiteral("it is not a regular file"));
 }
 
+void TileLoaderTest::followsLinksToPictures_data()
+{
+    QTest::addColumn<Route>("route");
+    addRowsByRoute("link");
+}
+
 void TileLoaderTest::followsLinksToPictures()
 {
+    QFETCH(Route, route);
     const QString target = write(QStringLiteral("picture.gif"), flavourBytes(Flavour()));
     const QString link = m_dir.filePath(QStringLiteral("t1.gif"));
+    QFile::remove(link);
     QVERIFY(QFile::link(target, link));
-    const TilePicture picture = load(link);
+    const TilePicture picture = load(link, route);
     QCOMPARE(picture.kind, TilePicture::Kind::Picture);
     QCOMPARE(picture.image.size(), QSize(16, 16));
 }
 
+void TileLoaderTest::missingFile_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("name");
+    addRowsByRoute("file", [](QTestData &row) { row << QStringLiteral("none.gif"); });
+    // The folder does not open, so the file is looked for along its path.
+    addRowsByRoute("folder", [](QTestData &row) { row << QStringLiteral("nowhere/none.gif"); });
+}
+
 void TileLoaderTest::missingFile()
 {
-    const TilePicture picture = load(m_dir.filePath(QStringLiteral("none.gif")));
+    QFETCH(Route, route);
+    QFETCH(QString, name);
+    const TilePicture picture = load(m_dir.filePath(name), route);
     QCOMPARE(picture.kind, TilePicture::Kind::Unreadable);
     QCOMPARE(picture.problem, QStringLiteral("No such file or directory"));
 }
 
 void TileLoaderTest::fileSizeLimit_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("16 MiB") << qint64(16 * 1024 * 1024) << QString();
-    QTest::newRow("one byte more") << qint64(16 * 1024 * 1024 + 1)
-                                   << QStringLiteral("it is larger than 16 MiB, more than a tile picture may have");
+    addRowsByRoute("16 MiB", [](QTestData &row) { row << qint64(16 * 1024 * 1024) << QString(); });
+    addRowsByRoute("one byte more", [](QTestData &row) {
+        row << qint64(16 * 1024 * 1024 + 1)
+            << QStringLiteral("it is larger than 16 MiB, more than a tile picture may have");
+    });
 }
 
 void TileLoaderTest::fileSizeLimit()
 {
     // A picture followed by zeros, as a sparse file.
+    QFETCH(Route, route);
     QFETCH(qint64, size);
     QFETCH(QString, problem);
     const QString name = write(QStringLiteral("big.gif"), flavourBytes(Flavour()));
     QVERIFY(QFile::resize(name, size));
-    const TilePicture picture = load(name);
+    const TilePicture picture = load(name, route);
     QCOMPARE(picture.problem, problem);
     QCOMPARE(picture.kind, problem.isEmpty() ? TilePicture::Kind::Picture : TilePicture::Kind::Unreadable);
 }

@@ -44,9 +44,9 @@ RegularFile::RegularFile(const QString &fileName, Access access)
     open(AT_FDCWD, QFile::encodeName(fileName).constData(), openFlags(access), 0666);
 }
 
-RegularFile::RegularFile(const Folder &folder, const QByteArray &name, Access access, mode_t mode)
+RegularFile::RegularFile(const Folder &folder, const QByteArray &name, Access access, Links links, mode_t mode)
 {
-    open(folder.handle(), name.constData(), openFlags(access) | O_NOFOLLOW, mode);
+    open(folder.handle(), name.constData(), openFlags(access) | (links == Links::Refuse ? O_NOFOLLOW : 0), mode);
 }
 
 void RegularFile::open(int folder, const char *name, int flags, mode_t mode)

@@ -21,12 +21,16 @@ public:
     // ReadWrite opens a file that exists and never shortens it. CreateNew
     // makes a file that must not exist yet.
     enum class Access { Read, ReadWrite, CreateNew };
+    // Whether a link in the folder's entry is refused or followed.
+    enum class Links { Refuse, Follow };
 
     // Follows links to the file they lead to.
     RegularFile(const QString &fileName, Access access);
-    // The entry name in folder itself: a link there is refused, never
-    // followed. A new file gets mode, less the umask.
-    RegularFile(const Folder &folder, const QByteArray &name, Access access, mode_t mode = 0666);
+    // The entry name in folder, without going along the folder's path again:
+    // a link there is refused unless links says to follow it. A new file
+    // gets mode, less the umask.
+    RegularFile(const Folder &folder, const QByteArray &name, Access access, Links links = Links::Refuse,
+                mode_t mode = 0666);
     ~RegularFile();
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;

@@ -220,7 +220,8 @@ SaveOutcome Save::replace()
     std::unique_ptr<RegularFile> copy;
     for (int attempt = 0; attempt < 100; ++attempt) {
         hidden = hiddenName(m_place.name);
-        copy = std::make_unique<RegularFile>(m_folder, hidden, RegularFile::Access::CreateNew, creationMode);
+        copy = std::make_unique<RegularFile>(m_folder, hidden, RegularFile::Access::CreateNew,
+                                              RegularFile::Links::Refuse, creationMode);
         if (copy->isOpen() || copy->problemCode() != EEXIST)
             break;
     }

@@ -1,11 +1,15 @@
 #include "tileset/tileloader.h"
 
+#include "app/folder.h"
 #include "app/regularfile.h"
 #include "tileset/tiledecoder.h"
 
-std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error)
+#include <QFile>
+
+namespace {
+
+std::optional<QByteArray> readWhole(RegularFile &file, QString *error)
 {
-    RegularFile file(fileName, RegularFile::Access::Read);
     if (!file.isOpen()) {
         *error = file.isFolder() ? QStringLiteral("it is not a regular file") : file.problem();
         return std::nullopt;
@@ -24,12 +28,34 @@ std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error)
     return bytes;
 }
 
-TileFile GifTileLoader::read(const QString &fileName, quint8 tile)
+TileFile readInto(TileFile file, RegularFile &opened)
 {
-    TileFile file{tile, fileName, {}, {}};
-    if (std::optional<QByteArray> bytes = ReadTileFile(fileName, &file.problem))
+    if (std::optional<QByteArray> bytes = readWhole(opened, &file.problem))
         file.bytes = std::move(*bytes);
     return file;
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadTileFile(const QString &fileName, QString *error)
+{
+    RegularFile file(fileName, RegularFile::Access::Read);
+    return readWhole(file, error);
+}
+
+TileFile GifTileLoader::read(const QString &fileName, quint8 tile)
+{
+    RegularFile opened(fileName, RegularFile::Access::Read);
+    return readInto({tile, fileName, {}, {}}, opened);
+}
+
+TileFile GifTileLoader::read(const Folder &folder, const QString &name, const QString &fileName, quint8 tile)
+{
+    if (!folder.isOpen())
+        return read(fileName, tile);
+    // Links followed, as the path would follow them.
+    RegularFile opened(folder, QFile::encodeName(name), RegularFile::Access::Read, RegularFile::Links::Follow);
+    return readInto({tile, fileName, {}, {}}, opened);
 }
 
 TilePicture DecodeTileFile(TileFile file)

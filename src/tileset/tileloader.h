@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Folder;
+
 // The bytes of one tile picture file as read, or why they could not be read.
 // Decoding them needs nothing else, so it may happen on any thread.
 struct TileFile
@@ -28,6 +30,11 @@ class TileLoader
 public:
     virtual ~TileLoader() = default;
     virtual TileFile read(const QString &fileName, quint8 tile) = 0;
+    // The same read of a file in folder, the tileset folder opened once for
+    // the reads of one update: name is the file's name there, fileName its
+    // path as the messages give it. Where the folder did not open, the file
+    // is read by its path.
+    virtual TileFile read(const Folder &folder, const QString &name, const QString &fileName, quint8 tile) = 0;
 
     // Reads the file and decodes it here.
     TilePicture load(const QString &fileName, quint8 tile) { return DecodeTileFile(read(fileName, tile)); }
@@ -42,6 +49,7 @@ public:
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     TileFile read(const QString &fileName, quint8 tile) override;
+    TileFile read(const Folder &folder, const QString &name, const QString &fileName, quint8 tile) override;
 };
 
 // The whole of a tile picture file as GifTileLoader reads it, or nothing with

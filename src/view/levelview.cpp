@@ -1,5 +1,6 @@
 #include "view/levelview.h"
 
+#include "app/folder.h"
 #include "tileset/tiledecoder.h"
 #include "tileset/tilenames.h"
 #include "view/handover.h"
@@ -41,12 +42,15 @@ bool LevelView::DrawView(qint16 h, qint16 v)
     if (!m_state.TilesetLoaded)
         return true;
 
+    // Opened once for every file this update reads, and closed before it
+    // returns.
+    const Folder tiles(m_state.TileFolder);
     if (ViewGeometry::NeedsFullRedraw(horizontalStep, verticalStep, m_state.ForceRedraw == 1)) {
         m_state.ForceRedraw = 0;
         std::array<int, ViewGeometry::CellCount> all;
         for (int cell = 0; cell < ViewGeometry::CellCount; ++cell)
             all[std::size_t(cell)] = cell;
-        loadCells(all, h, v);
+        loadCells(tiles, all, h, v);
         return true;
     }
 
@@ -56,12 +60,12 @@ bool LevelView::DrawView(qint16 h, qint16 v)
         const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
         for (const ViewGeometry::Move &move : plan.moves)
             setCell(move.to, m_cells[move.from]);
-        loadCells(plan.loads, h, v);
+        loadCells(tiles, plan.loads, h, v);
     }
     return true;
 }
 
-void LevelView::loadCells(std::span<const int> cells, int h, int v)
+void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h, int v)
 {
     std::array<int, ViewGeometry::CellCount> indexes;
     int files = 0;
@@ -71,7 +75,8 @@ void LevelView::loadCells(std::span<const int> cells, int h, int v)
     }
     const auto read = [&](std::size_t i) {
         const quint8 tile = m_state.LevelLayout[indexes[i]];
-        return m_loader.read(TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile), tile);
+        const QString fileName = TilePictureName(m_state.TileFolder, m_state.TilePrefix, tile);
+        return m_loader.read(tiles, fileName.sliced(m_state.TileFolder.size()), fileName, tile);
     };
 
     // One file, or one core, gains nothing from another thread.
@@ -154,7 +159,10 @@ void LevelView::SetLayoutTile(int index, quint8 tile)
         if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
             showing[count++] = cell;
     }
-    loadCells(std::span(showing).first(count), m_state.LastHorz, m_state.LastVert);
+    if (count == 0)
+        return;
+    const Folder tiles(m_state.TileFolder);
+    loadCells(tiles, std::span(showing).first(count), m_state.LastHorz, m_state.LastVert);
 }
 
 QString LevelView::cellDescription(int n) const

@@ -11,14 +11,17 @@
 #include <optional>
 #include <span>
 
+class Folder;
+
 // The pictures of the level view's 12 cells and how they follow the scroll
 // bars. A one-step scroll hands on the pictures that stay visible and loads
 // only the 3 or 4 cells it uncovers; anything else loads all 12.
 //
-// A redraw reads its files here, one after the other in the cells' order, and
-// hands each file's bytes on to be decoded on a thread pool of its own as soon
-// as it is read; it waits for the pictures before it returns, and the cells
-// take them in the same order. A lone file, a single core and a picture
+// A redraw opens the tileset folder once and reads its files there by name,
+// one after the other in the cells' order, handing each file's bytes on to be
+// decoded on a thread pool of its own as soon as it is read; it waits for the
+// pictures and closes the folder before it returns, and the cells take the
+// pictures in the same order. A lone file, a single core and a picture
 // smaller than a cell are decoded here instead.
 class LevelView
 {
@@ -59,9 +62,9 @@ public:
 
 private:
     void setCell(int cell, TilePicture picture);
-    // Loads the pictures of cells at view position (h, v); a cell that lies
-    // past the end of the layout is left empty.
-    void loadCells(std::span<const int> cells, int h, int v);
+    // Loads the pictures of cells at view position (h, v) from the tileset
+    // folder tiles; a cell that lies past the end of the layout is left empty.
+    void loadCells(const Folder &tiles, std::span<const int> cells, int h, int v);
 
     EditorState &m_state;
     TileLoader &m_loader;
