@@ -23,6 +23,8 @@ private slots:
     void pickMakesTheEntryCurrent();
     void refillKeepsTheCurrentTile();
     void firstEntryShownAsCurrent();
+    void entryShowingTheCurrentTile_data();
+    void entryShowingTheCurrentTile();
     void unreadableEntryIsMarkedAndTheRestFilled();
 
 private:
@@ -130,6 +132,28 @@ void PaletteTest::firstEntryShownAsCurrent()
     QCOMPARE(m_state->CurrentTile, quint8(40));
     QCOMPARE(m_palette->current().tile, quint8(40));
     QCOMPARE(m_palette->current().image.cacheKey(), m_palette->entry(0).image.cacheKey());
+}
+
+void PaletteTest::entryShowingTheCurrentTile_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("first entry") << 40 << 40 << 0;
+    QTest::newRow("fifth entry") << 40 << 44 << 4;
+    QTest::newRow("just past the fifth") << 40 << 45 << -1;
+    QTest::newRow("just before the first") << 40 << 39 << -1;
+    QTest::newRow("FF in the last entry") << 251 << 255 << 4;
+}
+
+void PaletteTest::entryShowingTheCurrentTile()
+{
+    QFETCH(int, first);
+    QFETCH(int, current);
+    QFETCH(int, entry);
+    m_palette->FillPalette(first);
+    m_state->CurrentTile = quint8(current);
+    QCOMPARE(m_palette->currentEntry(), entry);
 }
 
 void PaletteTest::unreadableEntryIsMarkedAndTheRestFilled()
