@@ -250,9 +250,22 @@ void OverviewTest::picturesBeforeTheyArrive()
     thumbnails.request(0);
     QCOMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Decoding);
     QCOMPARE(thumbnails.thumbnail(0).fileName, m_a + "a0.gif");
-    // Until the decoded picture is delivered, a plain square.
+    // Until the decoded picture is delivered, a plain square; in the
+    // chooser's size, with the tile's number on it in a lighter grey.
     const QImage image = paint(layout, layout, thumbnails, {100, 10});
     QCOMPARE(QColor(image.pixel(4, 4)), QColor(112, 112, 112));
+    QImage chooser(28, 28, QImage::Format_RGB32);
+    {
+        QPainter painter(&chooser);
+        PaintThumbnail(painter, chooser.rect(), thumbnails, 0, 28);
+    }
+    QCOMPARE(QColor(chooser.pixel(1, 1)), QColor(112, 112, 112));
+    int lighter = 0;
+    for (int y = 0; y < 28; ++y) {
+        for (int x = 0; x < 28; ++x)
+            lighter += qGray(chooser.pixel(x, y)) > 160 ? 1 : 0;
+    }
+    QVERIFY2(lighter >= 6, qPrintable(QString::number(lighter)));
     QTRY_COMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Ready);
     QCOMPARE(thumbnails.image(0, 8).size(), QSize(8, 8));
     QCOMPARE(thumbnails.image(0, 28).size(), QSize(28, 28));
