@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,6 +26,24 @@ using Expected::layoutIndex;
 
 // The overview and the tile chooser inside the main window, with the level
 // view's and the palette's reads counted.
+// Gathers the region of every paint event of the widget it watches.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(QRegion &painted) : m_painted(painted) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion &m_painted;
+};
+
 class FrmOverviewTest : public QObject
 {
     Q_OBJECT
@@ -267,7 +286,16 @@ void FrmOverviewTest::frameFollowsTheScrollBars()
     frmLevel &level = *m_mdi->levelWindow();
     const QColor yellow(255, 255, 0);
     QCOMPARE(overviewPixel(0, 0), yellow);
+    // What the screen gets repainted: the frame's old place as well as its new.
+    frmOverview &overview = *m_mdi->overviewWindow();
+    QCoreApplication::processEvents();
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    overview.installEventFilter(&watcher);
     level.Horizontal()->setValue(10);
+    QTRY_VERIFY(repainted.contains(QPoint(80, 0)));
+    QVERIFY(repainted.contains(QPoint(0, 0)) && repainted.contains(QPoint(31, 23)));
+    overview.removeEventFilter(&watcher);
     QCOMPARE(m_mdi->overviewWindow()->view(), (OverviewGeometry::ViewPosition{10, 0}));
     QCOMPARE(overviewPixel(80, 0), yellow);
     QVERIFY(overviewPixel(0, 0) != yellow);
