@@ -558,6 +558,10 @@ void FrmMdiTest::usageAndAbout()
     w.usageAction()->trigger();
     UsageWindow *usage = w.usageWindow();
     QVERIFY(usage && usage->isVisible() && usage->isWindow());
+    // The text fills the window, and follows its size.
+    QTRY_COMPARE(usage->text()->geometry(), usage->rect());
+    usage->resize(usage->width() + 40, usage->height() + 30);
+    QTRY_COMPARE(usage->text()->geometry(), usage->rect());
     const QString text = usage->text()->toPlainText();
     for (const char *part : {"Open State", "Select Tiles", "Save and Exit", "Ctrl+S", "Tab"})
         QVERIFY2(text.contains(QLatin1String(part)), part);

@@ -435,7 +435,14 @@ void FrmOverviewTest::newTilesetWhileDecoding()
     m_mdi->overviewAction()->trigger();
     QVERIFY(m_mdi->thumbnails().decoding() > 0);
     m_loader.reset();
+    QCoreApplication::processEvents();
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    m_mdi->tilesWindow()->installEventFilter(&watcher);
     chooseTileset(m_b + "/b.sts");
+    // The whole chooser is repainted for the new tileset, its grid lines too.
+    QTRY_VERIFY(repainted.contains(QPoint(464, 464)));
+    m_mdi->tilesWindow()->removeEventFilter(&watcher);
     // The level view and the palette read what they always read.
     QCOMPARE(m_loader.count(), 5 + 12);
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
