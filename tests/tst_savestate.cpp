@@ -596,6 +596,7 @@ void SavestateTest::failedStepsLeaveTheSavestate_data()
     QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system";
     QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device";
     QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded";
+    QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error";
     QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error";
     QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device";
     QTest::newRow("owner") << Call::SetOwner << EPERM << noNewFile

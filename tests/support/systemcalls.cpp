@@ -122,6 +122,14 @@ int posix_fallocate(int handle, off_t offset, off_t length)
     return systemCall<int (*)(int, off_t, off_t)>("posix_fallocate", after, handle, offset, length);
 }
 
+ssize_t pread(int handle, void *into, size_t length, off_t offset)
+{
+    if (fails(Call::Read, handle))
+        return -1;
+    const bool after = killsAt(Call::Read, handle);
+    return systemCall<ssize_t (*)(int, void *, size_t, off_t)>("pread", after, handle, into, length, offset);
+}
+
 ssize_t pwrite(int handle, const void *from, size_t length, off_t offset)
 {
     if (fails(Call::Write, handle))

@@ -1,7 +1,7 @@
 #pragma once
 
-// The test program's own openat, posix_fallocate, pwrite, fsync, fchown,
-// fchmod, close and renameat stand in front of the system's, so that a test
+// The test program's own openat, posix_fallocate, pread, pwrite, fsync,
+// fchown, fchmod, close and renameat stand in front of the system's, so that a test
 // can make one fail, or end the program at one: no real disk fails a flush
 // on demand, and no kill from outside lands on a chosen step.
 namespace SystemCalls {
@@ -9,6 +9,7 @@ namespace SystemCalls {
 enum class Call {
     CreateFile, // an openat that may create a file
     Reserve,    // posix_fallocate
+    Read,       // pread
     Write,      // pwrite
     Flush,      // fsync
     SetOwner,   // fchown
