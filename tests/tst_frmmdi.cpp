@@ -558,6 +558,7 @@ void FrmMdiTest::usageAndAbout()
     w.usageAction()->trigger();
     UsageWindow *usage = w.usageWindow();
     QVERIFY(usage && usage->isVisible() && usage->isWindow());
+    QCOMPARE(usage->windowTitle(), QStringLiteral("MIRVO Usage"));
     // The text fills the window, and follows its size.
     QTRY_COMPARE(usage->text()->geometry(), usage->rect());
     usage->resize(usage->width() + 40, usage->height() + 30);

@@ -31,6 +31,8 @@ private slots:
     void clickGoesTo();
     void bytesUnderPixels_data();
     void bytesUnderPixels();
+    void nearestByteToAPointerOutside_data();
+    void nearestByteToAPointerOutside();
     void tilesOfTheChooser_data();
     void tilesOfTheChooser();
 
@@ -121,6 +123,28 @@ void OverviewTest::bytesUnderPixels()
     QCOMPARE(OverviewGeometry::LayoutIndex(byte), index);
     QVERIFY(OverviewGeometry::ByteRect(byte).contains(pixel));
     QCOMPARE(OverviewGeometry::InsideLayout(byte), index <= 4096);
+}
+
+void OverviewTest::nearestByteToAPointerOutside_data()
+{
+    // A drag let go outside the overview goes to the byte nearest the pointer:
+    // the overview is 1024 by 128 pixels, 8 a byte, rows 1 to 16.
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<Byte>("byte");
+    QTest::newRow("above and left") << QPoint(-5, -40) << Byte{1, 0};
+    QTest::newRow("far right") << QPoint(2000, 50) << Byte{7, 127};
+    QTest::newRow("just right") << QPoint(1024, 0) << Byte{1, 127};
+    QTest::newRow("below") << QPoint(100, 500) << Byte{16, 12};
+    QTest::newRow("just below") << QPoint(0, 128) << Byte{16, 0};
+    QTest::newRow("below and right") << QPoint(5000, 5000) << Byte{16, 127};
+    QTest::newRow("last pixel, inside") << QPoint(1023, 127) << Byte{16, 127};
+}
+
+void OverviewTest::nearestByteToAPointerOutside()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(Byte, byte);
+    QCOMPARE(OverviewGeometry::NearestByte(pixel), byte);
 }
 
 void OverviewTest::tilesOfTheChooser_data()
