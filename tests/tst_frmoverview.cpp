@@ -61,6 +61,7 @@ private slots:
     void frameFollowsTheScrollBars();
     void changedBytesAreMarked();
     void hoverNamesTheByte();
+    void aPlacedTileGetsItsPicture();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
     void newTilesetWhileDecoding();
@@ -283,6 +284,9 @@ void FrmOverviewTest::frameFollowsTheScrollBars()
 {
     chooseTileset(m_a + "/a.sts");
     showOverview();
+    // Shown alone, the overview has its own pictures read: byte (row 2,
+    // column 40) in its tile's colour.
+    QCOMPARE(overviewPixel(40 * 8 + 4, 8 + 4), Fixtures::tileColour(m_state->LevelLayout[2 * 256 + 40]));
     frmLevel &level = *m_mdi->levelWindow();
     const QColor yellow(255, 255, 0);
     QCOMPARE(overviewPixel(0, 0), yellow);
@@ -364,6 +368,20 @@ void FrmOverviewTest::hoverNamesTheByte()
     QTest::mouseMove(&tiles, QPoint(1 + 10 * 29 + 10, 1 + 2 * 29 + 10)); // row 2, column 10: tile 2A
     QTRY_COMPARE(tiles.toolTip(), QStringLiteral("Tile 2A (a2A.gif)"));
     QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 2A (a2A.gif)"));
+}
+
+void FrmOverviewTest::aPlacedTileGetsItsPicture()
+{
+    m_state->LevelLayout.fill(0x10);
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    // A tile no byte held when the overview was shown: its picture is read
+    // once it is placed. Cell 5 at (0, 0) is row 2, column 1.
+    m_state->CurrentTile = 0xEE;
+    m_mdi->levelWindow()->PlaceTile(5);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
+    QCoreApplication::processEvents();
+    QCOMPARE(overviewPixel(1 * 8 + 4, 1 * 8 + 4), Fixtures::tileColour(0xEE));
 }
 
 void FrmOverviewTest::chooserClickOnTileFF()
