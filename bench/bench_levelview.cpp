@@ -450,9 +450,12 @@ void decodeInto(FloorKind kind, const QStringList &names, const std::vector<int>
     case FloorKind::SideBySide: {
         const ReadsAsTheLoader files(names);
         std::array<QFuture<QImage>, ViewGeometry::CellCount> decoded;
-        for (qsizetype i = 0; i < names.size(); ++i)
+        // The last file decodes on this thread, which would otherwise wait.
+        const qsizetype last = names.size() - 1;
+        for (qsizetype i = 0; i < last; ++i)
             decoded[std::size_t(i)] = QtConcurrent::run(&floorPool(), decodeBytes, files.read(names[i]));
-        for (qsizetype i = 0; i < names.size(); ++i)
+        pictures[std::size_t(cells[std::size_t(last)])] = DecodeTileGif(files.read(names[last]));
+        for (qsizetype i = 0; i < last; ++i)
             pictures[std::size_t(cells[std::size_t(i)])] = decoded[std::size_t(i)].takeResult();
         break;
     }

@@ -89,7 +89,11 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
 
     // No more files read and waiting than there are threads to decode them.
     // A picture smaller than a cell decodes here, in less time than handing
-    // it on would take.
+    // it on would take; so does the last file read, as this thread has
+    // nothing else to do until the pictures are back.
+    std::size_t lastRead = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        lastRead = ViewGeometry::InsideLayout(indexes[i]) ? i : lastRead;
     std::array<QFuture<TilePicture>, ViewGeometry::CellCount> aside;
     std::array<TilePicture, ViewGeometry::CellCount> here;
     std::size_t waited = 0;
@@ -98,7 +102,7 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
         if (!ViewGeometry::InsideLayout(indexes[i]))
             continue;
         TileFile file = read(i);
-        if (DeclaredTilePixels(file.bytes) < MinPixelsAside) {
+        if (i == lastRead || DeclaredTilePixels(file.bytes) < MinPixelsAside) {
             here[i] = DecodeTileFile(std::move(file));
             continue;
         }

@@ -47,8 +47,11 @@ void TileView::paintEvent(QPaintEvent *)
         PaintUnreadableTile(painter, area, m_picture.tile);
         break;
     }
-    // The frame with the same painter: a second one per cell is a cost every redraw pays.
-    drawFrame(&painter);
+    // The frame with the same painter: a second one per cell is a cost every
+    // redraw pays. The level's cells have none, and asking the style to draw
+    // nothing costs them a style option each.
+    if (frameShape() != QFrame::NoFrame)
+        drawFrame(&painter);
 }
 
 void TileView::mousePressEvent(QMouseEvent *event)
