@@ -8,6 +8,7 @@
 // overview loading its pictures on its own pool meanwhile. Then the bounds on
 // what one picture costs. The ratios printed at the end show how the window compares.
 
+#include "benchoverview.h"
 #include "benchpictures.h"
 #include "heapcounter.h"
 
@@ -1118,6 +1119,7 @@ int main(int argc, char **argv)
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
+    ReleaseOverviewBenchmarks();
     g_fixtures.clear();
     return 0;
 }

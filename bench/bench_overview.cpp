@@ -3,6 +3,7 @@
 // thread; and one placement's update of the overview, to set against a
 // one-step scroll of the level view.
 
+#include "benchoverview.h"
 #include "benchpictures.h"
 
 #include "app/editorsession.h"
@@ -48,19 +49,7 @@ protected:
 class OverviewFixture
 {
 public:
-    static OverviewFixture *get(benchmark::State &run)
-    {
-        static std::unique_ptr<OverviewFixture> fixture;
-        static QString error;
-        if (!fixture && error.isEmpty()) {
-            auto made = std::make_unique<OverviewFixture>();
-            if (made->setUp(&error))
-                fixture = std::move(made);
-        }
-        if (!fixture)
-            run.SkipWithError(qPrintable(error));
-        return fixture.get();
-    }
+    static OverviewFixture *get(benchmark::State &run);
 
     bool setUp(QString *error)
     {
@@ -109,6 +98,23 @@ private:
     GifTileLoader m_loader;
     int m_paintsAtArrival = 0;
 };
+
+// Made by the first benchmark that needs it and kept for the others; the
+// main program releases it while the application object still exists.
+std::unique_ptr<OverviewFixture> g_overviewFixture;
+QString g_overviewError;
+
+OverviewFixture *OverviewFixture::get(benchmark::State &run)
+{
+    if (!g_overviewFixture && g_overviewError.isEmpty()) {
+        auto made = std::make_unique<OverviewFixture>();
+        if (made->setUp(&g_overviewError))
+            g_overviewFixture = std::move(made);
+    }
+    if (!g_overviewFixture)
+        run.SkipWithError(qPrintable(g_overviewError));
+    return g_overviewFixture.get();
+}
 
 // Shown with nothing decoded yet: every picture read, decoded on the pool,
 // delivered, and the overview painted after the last one.
@@ -179,3 +185,8 @@ BENCHMARK(OverviewOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverviewPlacement)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+void ReleaseOverviewBenchmarks()
+{
+    g_overviewFixture.reset();
+}
