@@ -58,15 +58,18 @@ bool LevelView::DrawView(qint16 h, qint16 v)
         if (!ViewGeometry::Applies(step, horizontalStep, verticalStep))
             continue;
         const ViewGeometry::ShiftPlan &plan = ViewGeometry::PlanFor(step);
-        for (const ViewGeometry::Move &move : plan.moves)
-            setCell(move.to, m_cells[move.from]);
-        loadCells(tiles, plan.loads, h, v);
+        loadCells(tiles, plan.loads, h, v, plan.moves);
     }
     return true;
 }
 
-void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h, int v)
+void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h, int v,
+                          std::span<const ViewGeometry::Move> moves)
 {
+    const auto handOnMoved = [&] {
+        for (const ViewGeometry::Move &move : moves)
+            setCell(move.to, m_cells[move.from]);
+    };
     std::array<int, ViewGeometry::CellCount> indexes;
     int files = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -82,6 +85,7 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
     // One file, or one core, gains nothing from another thread.
     const int threads = m_decoders.maxThreadCount();
     if (files <= 1 || threads <= 1) {
+        handOnMoved();
         for (std::size_t i = 0; i < cells.size(); ++i)
             setCell(cells[i], ViewGeometry::InsideLayout(indexes[i]) ? DecodeTileFile(read(i)) : TilePicture());
         return;
@@ -122,6 +126,10 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
         }, std::move(file));
         ++running;
     }
+    // While the pool decodes. The moved pictures still go to their cells
+    // before any cell takes a loaded one, as a loaded cell may be where a
+    // moved picture comes from.
+    handOnMoved();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!aside[i].isValid()) {
             setCell(cells[i], std::move(here[i]));

@@ -64,7 +64,9 @@ private:
     void setCell(int cell, TilePicture picture);
     // Loads the pictures of cells at view position (h, v) from the tileset
     // folder tiles; a cell that lies past the end of the layout is left empty.
-    void loadCells(const Folder &tiles, std::span<const int> cells, int h, int v);
+    // The pictures that stay visible go to their new cells first (moves).
+    void loadCells(const Folder &tiles, std::span<const int> cells, int h, int v,
+                   std::span<const ViewGeometry::Move> moves = {});
 
     EditorState &m_state;
     TileLoader &m_loader;
