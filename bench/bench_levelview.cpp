@@ -80,8 +80,8 @@ constexpr qint16 StepV = 5;
 constexpr std::array<int, 3> PictureSides{32, 128, 512};
 
 // The floor's file reads, with the system calls the loader makes and nothing
-// else: the tileset folder opened once for an update (open with
-// O_DIRECTORY); for each file fstatat on its name in the folder (so that no
+// else: the tileset folder opened once for an update, by path alone (open
+// with O_PATH and O_DIRECTORY); for each file fstatat on its name in the folder (so that no
 // device is ever opened), openat (non-blocking), fstat, one pread of the
 // whole file into a buffer of its own, close; the folder closed at the end.
 class ReadsAsTheLoader
@@ -92,7 +92,7 @@ public:
     {
         const QString first = names.value(0);
         m_nameStart = first.lastIndexOf(u'/') + 1;
-        m_folder = ::open(QFile::encodeName(first.left(m_nameStart)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folder = ::open(QFile::encodeName(first.left(m_nameStart)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     ~ReadsAsTheLoader()
     {

@@ -21,8 +21,8 @@ class Folder;
 // one after the other in the cells' order, handing each file's bytes on to be
 // decoded on a thread pool of its own as soon as it is read; it waits for the
 // pictures and closes the folder before it returns, and the cells take the
-// pictures in the same order. A lone file, a single core and a picture
-// smaller than a cell are decoded here instead.
+// pictures in the same order. A lone file, a single core, a picture smaller
+// than a cell and the last file read are decoded here instead.
 class LevelView
 {
 public:
