@@ -72,9 +72,13 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
     };
     std::array<int, ViewGeometry::CellCount> indexes;
     int files = 0;
+    std::size_t lastRead = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         indexes[i] = ViewGeometry::LayoutIndex(m_state, cells[i], h, v);
-        files += ViewGeometry::InsideLayout(indexes[i]) ? 1 : 0;
+        if (ViewGeometry::InsideLayout(indexes[i])) {
+            ++files;
+            lastRead = i;
+        }
     }
     const auto read = [&](std::size_t i) {
         const quint8 tile = m_state.LevelLayout[indexes[i]];
@@ -95,9 +99,6 @@ void LevelView::loadCells(const Folder &tiles, std::span<const int> cells, int h
     // A picture smaller than a cell decodes here, in less time than handing
     // it on would take; so does the last file read, as this thread has
     // nothing else to do until the pictures are back.
-    std::size_t lastRead = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        lastRead = ViewGeometry::InsideLayout(indexes[i]) ? i : lastRead;
     std::array<QFuture<TilePicture>, ViewGeometry::CellCount> aside;
     std::array<TilePicture, ViewGeometry::CellCount> here;
     std::size_t waited = 0;
