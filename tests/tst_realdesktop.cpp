@@ -393,6 +393,14 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     press("ctrl+Tab");
     QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
     QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
+    // Back to the toolbar, through the palette's sink, which activates it.
+    press("shift+Tab");
+    press("shift+Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), mdi.Command3());
+    QCOMPARE(mdi.mdiArea()->activeSubWindow(), mdi.paletteFrame());
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
 
     // The overview from the View menu, by the mouse; a click on byte (row 8,
     // column 64) brings the view to (63, 6).

@@ -234,12 +234,16 @@ void frmMDI::buildMenus()
     m_about = menuCommand(m_helpMenu, QStringLiteral("&About MIRVO"));
     connect(m_about, &QAction::triggered, this, &frmMDI::showAbout);
 
-    // Ctrl+Tab from the toolbar as well as from the child windows.
+    // Ctrl+Tab and Ctrl+Shift+Tab from the toolbar as well as from the child
+    // windows.
     auto *nextWindow = new QAction(this);
     nextWindow->setShortcuts(QKeySequence::NextChild);
     connect(nextWindow, &QAction::triggered, this, [this] { activateChildWindow(true); });
     auto *previousWindow = new QAction(this);
-    previousWindow->setShortcuts(QKeySequence::PreviousChild);
+    // X11 gives Ctrl+Shift+Tab as Ctrl+Shift+Backtab, which the standard
+    // binding does not match; the key itself does.
+    previousWindow->setShortcuts(QKeySequence::keyBindings(QKeySequence::PreviousChild)
+                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
     connect(previousWindow, &QAction::triggered, this, [this] { activateChildWindow(false); });
     addActions({nextWindow, previousWindow});
 }
