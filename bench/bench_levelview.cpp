@@ -81,9 +81,10 @@ constexpr std::array<int, 3> PictureSides{32, 128, 512};
 
 // The floor's file reads, with the system calls the loader makes and nothing
 // else: the tileset folder opened once for an update, by path alone (open
-// with O_PATH and O_DIRECTORY); for each file fstatat on its name in the folder (so that no
-// device is ever opened), openat (non-blocking), fstat, one pread of the
-// whole file into a buffer of its own, close; the folder closed at the end.
+// with O_PATH and O_DIRECTORY); for each file fstatat on its name in the
+// folder (so that no device is ever opened), openat (non-blocking), fstat,
+// one pread of the whole file into a buffer of its own, close; the folder
+// closed at the end.
 class ReadsAsTheLoader
 {
 public:
