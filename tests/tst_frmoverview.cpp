@@ -428,8 +428,16 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     frmTiles &tiles = *m_mdi->tilesWindow();
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
     QCOMPARE(tiles.framedTile(), std::optional<quint8>(0));
+    // The screen gets the frame's old place repainted as well as its new.
+    QCoreApplication::processEvents();
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    tiles.installEventFilter(&watcher);
     QTest::mouseClick(m_mdi->paletteWindow()->imgList(3), Qt::LeftButton);
     QCOMPARE(tiles.framedTile(), std::optional<quint8>(3));
+    QTRY_VERIFY(repainted.contains(QPoint(87, 10)));
+    QVERIFY(repainted.contains(QPoint(0, 10)));
+    tiles.removeEventFilter(&watcher);
     const QImage image = tiles.grab().toImage();
     const QColor frame = tiles.palette().color(QPalette::Highlight);
     // Tile 3's picture lies at pixels 88..115 by 1..28; the frame takes the
