@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -483,6 +484,20 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
+// Whether process pid ignores signal, as /proc tells: "SigIgn:" is the mask
+// of ignored signals in hexadecimal, signal n at bit n - 1.
+bool ignoresSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 // The program as built, started with one empty argument, which gives no
 // notice: OK leads straight to the main window. The run ends, and the process
 // with it, when the main window closes.
@@ -492,6 +507,8 @@ void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
     QVERIFY(QFileInfo(program).isExecutable());
     QProcess mirvo;
     mirvo.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Whatever this test ignores, the program starts with the default.
+    mirvo.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
     mirvo.start(program, {QString()});
     QVERIFY(mirvo.waitForStarted());
     const auto end = qScopeGuard([&] {
@@ -514,6 +531,8 @@ void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
     QVERIFY(!main.isEmpty());
     QTest::qWait(500);
     QCOMPARE(mirvo.state(), QProcess::Running);
+    // A file-size limit fails a save instead of ending the program.
+    QVERIFY(ignoresSignal(mirvo.processId(), SIGXFSZ));
 
     // Closed by the window manager; Return answers Yes to both questions.
     pressIn(main, "alt+F4");
