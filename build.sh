@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test MIRVO on Debian or Ubuntu.
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
-#   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
-#                      then those that redraw under ThreadSanitizer, then each fuzz target briefly
+#   ./build.sh test    install what is missing, build, run the tests, check that a rebuild keeps an
+#                      edited demo, run the tests again under ASan/UBSan, then those that redraw
+#                      under ThreadSanitizer, then each fuzz target briefly
+#   ./build.sh demo    put back every file of build/demo that differs from the demo as built,
+#                      naming each; no other command replaces a file there
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
@@ -19,6 +22,9 @@ PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
+# What ./build.sh run and ./build.sh test configure the build folder with.
+RUN_OPTIONS=()
+TEST_OPTIONS=(-DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON)
 
 install_missing() {
     local missing=()
@@ -76,13 +82,14 @@ tsan() {
 case "${1:-}" in
 run)
     install_missing
-    build build
+    build build "${RUN_OPTIONS[@]}"
     cd build/demo && exec ../src/mirvo
     ;;
 test)
     install_missing
-    build build -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON
+    build build "${TEST_OPTIONS[@]}"
     ctest --test-dir build --output-on-failure -j "$JOBS"
+    tests/demokept.sh . "${RUN_OPTIONS[@]}" -- "${TEST_OPTIONS[@]}"
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
@@ -102,6 +109,13 @@ package)
     build build
     cpack --config build/CPackConfig.cmake -B build
     ;;
+demo)
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$JOBS" --target mirvo_make_demo >/dev/null
+    echo "Restoring build/demo: every file of the demo that differs is replaced."
+    QT_QPA_PLATFORM=offscreen build/tools/mirvo_make_demo --restore build/demo
+    ;;
 tsan)
     install_missing
     tsan
@@ -111,7 +125,7 @@ fuzz)
     fuzz "${FUZZ_SECONDS:-300}"
     ;;
 *)
-    echo "usage: $0 run|test|bench|package|fuzz|tsan" >&2
+    echo "usage: $0 run|test|demo|bench|package|fuzz|tsan" >&2
     exit 2
     ;;
 esac
