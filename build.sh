@@ -26,17 +26,62 @@ JOBS=$(nproc)
 RUN_OPTIONS=()
 TEST_OPTIONS=(-DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON)
 
+# The package manager's locks, where apt's configuration puts them.
+apt_locks() {
+    local status lists archives
+    eval "$(apt-config shell status Dir::State::status/f lists Dir::State::lists/d archives Dir::Cache::archives/d)"
+    printf '%s\n' "$(dirname "$status")/lock-frontend" "$(dirname "$status")/lock" "${lists}lock" "${archives}lock"
+}
+
+# "FILE is held by process PID (NAME)" for the first lock another program holds.
+lock_holder() {
+    local file device inode _ kind pid id major minor number
+    while read -r file; do
+        [ -e "$file" ] || continue
+        IFS=: read -r device inode < <(stat -c '%Hd.%Ld:%i' "$file")
+        while read -r _ kind _ _ pid id _; do
+            [ "$kind" = POSIX ] || continue
+            IFS=: read -r major minor number <<<"$id"
+            if [ "$((16#$major)).$((16#$minor))" = "$device" ] && [ "$number" = "$inode" ]; then
+                echo "$file is held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))"
+                return
+            fi
+        done </proc/locks
+    done < <(apt_locks)
+}
+
+# apt-get gives up at once (exit 100) while another program holds one of the
+# locks: wait for them first, and again if one was taken meanwhile.
+apt_get() {
+    local holder waiting="" status
+    local command=(apt-get -o DPkg::Lock::Timeout=600 "$@")
+    [ "$(id -u)" -ne 0 ] && command=(sudo env "APT_CONFIG=${APT_CONFIG:-}" DEBIAN_FRONTEND=noninteractive "${command[@]}")
+    while true; do
+        while holder=$(lock_holder) && [ -n "$holder" ]; do
+            if [ "$holder" != "$waiting" ]; then
+                echo "Waiting for another program to finish with the package manager: $holder"
+                waiting=$holder
+            fi
+            sleep 1
+        done
+        status=0
+        DEBIAN_FRONTEND=noninteractive "${command[@]}" || status=$?
+        [ $status -eq 100 ] && [ -n "$(lock_holder)" ] && continue
+        return $status
+    done
+}
+
 install_missing() {
-    local missing=()
+    local missing=() admin
+    admin=$(dirname "$(apt_locks | head -n 1)")
     for package in "${PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        dpkg-query --admindir="$admin" -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 build() { # folder, extra CMake options...
