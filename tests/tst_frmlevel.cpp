@@ -503,6 +503,7 @@ void FrmLevelTest::placingPastTheLayoutChangesNothing()
     for (int cell : {9, 10, 11}) {
         QTest::mouseClick(m_window->mapTile(cell), Qt::LeftButton);
         QVERIFY(m_window->mapTile(cell)->picture().isEmpty());
+        QCOMPARE(m_window->mapTile(cell)->toolTip(), QStringLiteral("Outside the layout"));
     }
     QVERIFY(m_state->LevelLayout == before);
     QCOMPARE(m_session->undoStack().count(), 0);

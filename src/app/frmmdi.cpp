@@ -297,7 +297,7 @@ void frmMDI::showAbout()
         for (const QString &paragraph : QString::fromUtf8(licence.readAll()).trimmed().split(QStringLiteral("\n\n")))
             paragraphs << QString(paragraph).replace(u'\n', u' ');
     }
-    m_prompter.inform(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
+    m_prompter.informToRead(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
 }
 
 bool frmMDI::focusNextPrevChild(bool next)
