@@ -55,7 +55,9 @@ lock_holder() {
 apt_get() {
     local holder waiting="" status
     local command=(apt-get -o DPkg::Lock::Timeout=600 "$@")
-    [ "$(id -u)" -ne 0 ] && command=(sudo env "APT_CONFIG=${APT_CONFIG:-}" DEBIAN_FRONTEND=noninteractive "${command[@]}")
+    # sudo leaves out the environment, and with it a configuration of apt's own.
+    [ -n "${APT_CONFIG:-}" ] && command=(env "APT_CONFIG=$APT_CONFIG" "${command[@]}")
+    [ "$(id -u)" -ne 0 ] && command=(sudo "${command[@]}")
     while true; do
         while holder=$(lock_holder) && [ -n "$holder" ]; do
             if [ "$holder" != "$waiting" ]; then
