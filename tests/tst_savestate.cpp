@@ -119,6 +119,8 @@ private slots:
     void withoutTheExchangeALookComesRightBeforeTheRename();
     void aSaveRemovesWhatSavesCutShortLeft();
     void aSaveBesideLeavesTheOthersNewFile();
+    void aNewFileRemovedBeforeItsLockIsMadeAgain();
+    void whatCameOutThatCannotGoBackIsNamed();
 
     void inPlaceAFullDiskGetsNoByte();
     void inPlaceAShortWriteGoesOnToTheReason();
@@ -1040,6 +1042,59 @@ void SavestateTest::aSaveBesideLeavesTheOthersNewFile()
     QCOMPARE(outcome.entry.kind, Kind::Replaced);
     QCOMPARE(Fixtures::readFile(file).at(42104), char(0x22));
     QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::aNewFileRemovedBeforeItsLockIsMadeAgain()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // Another save, removing leftovers, takes the new file for one between
+    // its making and its lock.
+    std::optional<SystemCalls::Hold> removing;
+    const SystemCalls::Hold creating(Call::CreateFile, [&] {
+        removing.emplace(
+            Call::Status,
+            [&] {
+                for (const QString &name : leftovers())
+                    QFile::remove(path(name));
+            },
+            1, On::Files);
+    });
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(removing && removing->held());
+    QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::whatCameOutThatCannotGoBackIsNamed()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QByteArray newer = Fixtures::savestateBytes(150000, 9);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // A newer savestate comes at the exchange, and the exchange back fails.
+    std::optional<SystemCalls::Failure> failing;
+    const SystemCalls::Hold other(Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
+    const SystemCalls::Hold back(Call::Exchange, [&] { failing.emplace(Call::Exchange, EIO, On::Any, 1); }, 2);
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(back.held());
+    const QStringList left = leftovers();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: what stood at its name changed during the save and "
+                                           "could not be put back (Input/output error); it is now %2.")
+                                .arg(file, path(left[0])));
+    QCOMPARE(Fixtures::readFile(path(left[0])), newer);
 }
 
 void SavestateTest::inPlaceAFullDiskGetsNoByte()
