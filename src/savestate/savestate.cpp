@@ -457,11 +457,7 @@ void Save::removeLeftovers()
         if (!isHiddenName(name, m_place.name))
             continue;
         RegularFile left(m_folder, name, RegularFile::Access::Read);
-        if (!left.isOpen() || !left.tryLock())
-            continue;
-        // Still the file locked: not one that took the name since.
-        const std::optional<struct stat> now = m_folder.entryStatus(name);
-        if (now && sameFile(*now, left.status()))
+        if (left.isOpen() && left.tryLock())
             m_folder.remove(name);
     }
 }
