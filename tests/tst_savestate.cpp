@@ -857,18 +857,18 @@ void SavestateTest::aChangeAtTheExchangeIsPutBack()
     QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
     QCOMPARE(leftovers(), QStringList());
 
-    // Accepted now, it is replaced.
+    // Accepted now, it is replaced, and a file there gives its bytes after
+    // the image.
+    const QByteArray there = QFileInfo(file).isSymLink() ? QByteArray() : Fixtures::readFile(file);
     const SaveOutcome accepted = WriteState(*m_state, opened, outcome.entry);
     if (kind == Kind::Unusable) {
         QCOMPARE(accepted.result, Result::Failed);
         return;
     }
     QVERIFY2(accepted.result == Result::Saved, qPrintable(accepted.error));
-    QCOMPARE(Fixtures::readFile(file).left(140408), [&] {
-        QByteArray edited = bytes.left(140408);
-        edited[42113] = char(edited[42113] ^ 0xFF);
-        return edited;
-    }());
+    QByteArray expected = bytes.left(140408) + there.mid(140408);
+    expected[42113] = char(expected[42113] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), expected);
     QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
 }
 
