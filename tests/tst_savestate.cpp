@@ -118,7 +118,9 @@ private slots:
     void withoutTheExchangeALookComesRightBeforeTheRename_data();
     void withoutTheExchangeALookComesRightBeforeTheRename();
     void aSaveRemovesWhatSavesCutShortLeft();
+    void aSaveBesideLeavesTheOthersNewFile_data();
     void aSaveBesideLeavesTheOthersNewFile();
+    void withoutLocksNothingIsRemoved();
     void aNewFileRemovedBeforeItsLockIsMadeAgain();
     void whatCameOutThatCannotGoBackIsNamed();
 
@@ -1012,8 +1014,19 @@ void SavestateTest::aSaveRemovesWhatSavesCutShortLeft()
     QCOMPARE(Fixtures::readFile(path("victim.gs0")), QByteArray("victim"));
 }
 
+void SavestateTest::aSaveBesideLeavesTheOthersNewFile_data()
+{
+    QTest::addColumn<bool>("interrupted"); // a signal comes while the lock is taken
+    QTest::newRow("locked at once") << false;
+    QTest::newRow("the lock interrupted") << true;
+}
+
 void SavestateTest::aSaveBesideLeavesTheOthersNewFile()
 {
+    QFETCH(bool, interrupted);
+    std::optional<SystemCalls::Failure> interruption;
+    if (interrupted)
+        interruption.emplace(Call::Lock, EINTR, On::Files, 1);
     const QString file = path("level.gs0");
     Fixtures::writeFile(file, Fixtures::savestateBytes());
     Fixtures::setModified(file, 1000000000, 5);
@@ -1042,6 +1055,23 @@ void SavestateTest::aSaveBesideLeavesTheOthersNewFile()
     QCOMPARE(outcome.entry.kind, Kind::Replaced);
     QCOMPARE(Fixtures::readFile(file).at(42104), char(0x22));
     QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::withoutLocksNothingIsRemoved()
+{
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    Fixtures::writeFile(path(".level.gs0.mirvo-AbC123"), "left");
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Failure noLocks(Call::Lock, ENOLCK, On::Files);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(quint8(Fixtures::readFile(file).at(42104)), m_state->LevelLayout[0]);
+    QCOMPARE(leftovers(), QStringList{".level.gs0.mirvo-AbC123"});
 }
 
 void SavestateTest::aNewFileRemovedBeforeItsLockIsMadeAgain()

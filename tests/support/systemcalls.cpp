@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -221,6 +222,15 @@ int fchmod(int handle, mode_t mode)
         return -1;
     const bool after = killsAt(Call::SetMode, handle);
     return systemCall<int (*)(int, mode_t)>("fchmod", after, handle, mode);
+}
+
+int flock(int handle, int operation)
+{
+    reachHolds(Call::Lock, handle);
+    if (fails(Call::Lock, handle))
+        return -1;
+    const bool after = killsAt(Call::Lock, handle);
+    return systemCall<int (*)(int, int)>("flock", after, handle, operation);
 }
 
 int close(int handle)

@@ -3,11 +3,11 @@
 #include <functional>
 
 // The test program's own openat, fstat, fstatat, posix_fallocate, pread,
-// pwrite, fsync, fchown, fchmod, close, renameat and renameat2 stand in
-// front of the system's, so that a test can make one fail, end the program
-// at one, or hold the program at one while it acts as another program
-// would: no real disk fails a flush on demand, and no kill or change from
-// outside lands on a chosen step.
+// pwrite, fsync, fchown, fchmod, flock, close, renameat and renameat2
+// stand in front of the system's, so that a test can make one fail, end the
+// program at one, or hold the program at one while it acts as another
+// program would: no real disk fails a flush on demand, and no kill or
+// change from outside lands on a chosen step.
 namespace SystemCalls {
 
 enum class Call {
@@ -23,6 +23,7 @@ enum class Call {
     Exchange,     // renameat2 with RENAME_EXCHANGE
     RenameIfFree, // renameat2 with RENAME_NOREPLACE
     Status,       // fstat, and fstatat (on any)
+    Lock,         // flock
 };
 
 // What a failure or a kill applies to: calls on regular files, on folders,
