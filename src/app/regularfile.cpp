@@ -182,13 +182,12 @@ bool RegularFile::flush(QString *problem)
     return result == 0 || fail(problem, errno);
 }
 
-bool RegularFile::lock(QString *problem)
+void RegularFile::lock()
 {
     int result;
     do
         result = ::flock(m_handle, LOCK_EX);
     while (result != 0 && errno == EINTR);
-    return result == 0 || fail(problem, errno);
 }
 
 bool RegularFile::tryLock()

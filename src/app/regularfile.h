@@ -69,9 +69,9 @@ public:
     bool flush(QString *problem = nullptr);
 
     // Takes the file's lock, which another holder of the lock keeps from it:
-    // waits while one does. The lock lasts until the file is closed. False
-    // where the file system has no such locks.
-    bool lock(QString *problem = nullptr);
+    // waits while one does. The lock lasts until the file is closed. A file
+    // system without such locks takes none.
+    void lock();
     // Takes the lock only where no one holds it, without waiting.
     bool tryLock();
 
