@@ -272,6 +272,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion_data()
     QTest::newRow("a link") << "link" << "now leads to other.gs0";
     QTest::newRow("a link to nothing") << "dangling" << "now leads to nothing.gs0";
     QTest::newRow("no room for a new file") << "full" << "in place instead?";
+    QTest::newRow("replaced at the moment of the save") << "replaced during" << "was replaced by another file";
 }
 
 void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
@@ -299,6 +300,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
         QCOMPARE(symlink(change == "link" ? "other.gs0" : "nothing.gs0", name.constData()), 0);
     }
     const QByteArray before = Fixtures::readFile(file);
+    const QByteArray newer = Fixtures::savestateBytes(140408, 9);
 
     ModalScript script;
     QString text;
@@ -315,13 +317,17 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
         std::optional<SystemCalls::Failure> full;
         if (change == "full")
             full.emplace(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, 1);
+        // Another program saves the same slot just as the name is replaced.
+        std::optional<SystemCalls::Hold> during;
+        if (change == "replaced during")
+            during.emplace(SystemCalls::Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
         window.cmdWriteState()->click();
     }
     QVERIFY(script.finished());
     QVERIFY2(text.contains(question), qPrintable(text));
     QVERIFY(noIsDefault);
     // No: nothing written, nothing more shown.
-    QCOMPARE(Fixtures::readFile(file), before);
+    QCOMPARE(Fixtures::readFile(file), change == "replaced during" ? newer : before);
     QCOMPARE(script.unexpected(), 0);
     QCOMPARE(QFileInfo(file).isSymLink(), change == "link" || change == "dangling");
 }
