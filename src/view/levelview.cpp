@@ -165,11 +165,22 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
 
 void LevelView::SetLayoutTile(int index, quint8 tile)
 {
-    m_state.LevelLayout[index] = tile;
+    const std::pair<int, quint8> one{index, tile};
+    SetLayoutTiles(std::span(&one, 1));
+}
+
+void LevelView::SetLayoutTiles(std::span<const std::pair<int, quint8>> changes)
+{
+    std::array<bool, EditorState::LayoutSize> set{};
+    for (const auto &[index, tile] : changes) {
+        m_state.LevelLayout[index] = tile;
+        set[index] = true;
+    }
     std::array<int, ViewGeometry::CellCount> showing;
     std::size_t count = 0;
     for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
-        if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
+        const int index = ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert);
+        if (ViewGeometry::InsideLayout(index) && set[index])
             showing[count++] = cell;
     }
     if (count == 0)
