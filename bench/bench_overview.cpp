@@ -15,6 +15,7 @@
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
+#include "view/levelview.h"
 #include "view/viewgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +68,8 @@ public:
         state.TilePrefix = QStringLiteral("t");
         for (int i = 0; i < EditorState::LayoutSize; ++i)
             state.LevelLayout[i] = quint8(i * 7 + i / 256);
-        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails);
+        m_levelView = std::make_unique<LevelView>(state, m_loader);
+        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails, *m_levelView);
         m_overview->installEventFilter(&paints);
         QObject::connect(&thumbnails, &TileThumbnails::pictureArrived, [this] { m_paintsAtArrival = paints.paints; });
         return true;
@@ -92,6 +94,7 @@ public:
     PaintCounter paints;
     std::unique_ptr<frmOverview> m_overview;
     std::unique_ptr<EditorSession> m_session;
+    std::unique_ptr<LevelView> m_levelView;
 
 private:
     QTemporaryDir m_dir;
