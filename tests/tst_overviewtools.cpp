@@ -450,9 +450,10 @@ void OverviewToolsTest::levelCellsFollow()
     mouse(QEvent::MouseButtonPress, 4, 11);
     mouse(QEvent::MouseMove, 4, 20);
     mouse(QEvent::MouseButtonRelease, 4, 20);
-    // Of the ten bytes, cells 5, 6 and 7 show three: only their pictures are read.
+    // Of the ten bytes, cells 5, 6 and 7 show three: only the one picture
+    // they share is read, once for each move onto them.
     const QString name = m_a + '/' + Expected::pictureName("a", tile);
-    QCOMPARE(m_loader.names, (QStringList{name, name, name}));
+    QCOMPARE(m_loader.names, (QStringList{name, name}));
     for (int cell : {5, 6, 7}) {
         QCOMPARE(level.mapTile(cell)->picture().tile, tile);
         QCOMPARE(level.mapTile(cell)->picture().fileName, name);
