@@ -5,6 +5,7 @@
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "paintcounter.h"
 
 #include "app/editorsession.h"
 #include "overview/frmoverview.h"
@@ -29,21 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Notes each paint of the watched widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A layout whose reachable part holds every tile number, the tileset's 256
 // pictures on disk and an overview over them.

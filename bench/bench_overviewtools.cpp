@@ -7,6 +7,7 @@
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "paintcounter.h"
 
 #include "app/editorsession.h"
 #include "overview/frmoverview.h"
@@ -37,20 +38,6 @@ using OverviewGeometry::Byte;
 
 constexpr quint8 TileA = 0x21;
 constexpr quint8 TileB = 0x42;
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The tileset's 256 pictures at the cells' side on disk, a layout of one
 // tile everywhere, the level view at the origin and the overview shown.
