@@ -91,6 +91,7 @@ private slots:
     void navigateKeysEditNothing();
     void levelCellsFollow();
     void copyAndPaste();
+    void stampShowsOverTheBytes();
     void refusedPasteTellsWhy();
     void zoomKeepsTheByteUnderThePointer();
     void toolStrip();
@@ -290,6 +291,12 @@ void OverviewToolsTest::strokesThatChangeNothingAddNoStep()
     const quint8 tile = m_state->LevelLayout[at(4, 4)];
     choose(tile);
     const int steps = m_session->undoStack().count();
+    // The brush chosen, the pointer moved over bytes with no button: nothing painted.
+    const auto before = m_state->LevelLayout;
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseMove, 6, 6);
+    mouse(QEvent::MouseMove, 6, 9);
+    QCOMPARE(m_state->LevelLayout, before);
     for (OverviewToolKind tool : {OverviewToolKind::Brush, OverviewToolKind::Rectangle, OverviewToolKind::Fill}) {
         overview().setTool(tool);
         mouse(QEvent::MouseButtonPress, 4, 4);
@@ -500,6 +507,23 @@ void OverviewToolsTest::copyAndPaste()
     mouse(QEvent::MouseButtonPress, 10, 10);
     mouse(QEvent::MouseButtonRelease, 10, 10);
     QCOMPARE(m_session->undoStack().count(), steps);
+}
+
+void OverviewToolsTest::stampShowsOverTheBytes()
+{
+    bringUp();
+    m_state->LevelLayout[at(10, 60)] = 0x20;
+    m_state->LevelLayout[at(10, 61)] = 0x21;
+    overview().refresh();
+    QGuiApplication::clipboard()->setText("-- 05\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, 10, 60);
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QImage picture = overview().grab().toImage();
+    // The hole shows the byte's own tile; tile 5 shows over (10, 61).
+    QCOMPARE(picture.pixelColor(pixel(10, 60)), Fixtures::tileColour(0x20));
+    QVERIFY(picture.pixelColor(pixel(10, 61)) != Fixtures::tileColour(0x21));
+    QCOMPARE(int(m_state->LevelLayout[at(10, 61)]), 0x21);
 }
 
 void OverviewToolsTest::refusedPasteTellsWhy()

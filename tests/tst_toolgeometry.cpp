@@ -50,6 +50,8 @@ class ToolGeometryTest : public QObject
     Q_OBJECT
 
 private slots:
+    void bytesAtEachZoom_data();
+    void bytesAtEachZoom();
     void brushLine_data();
     void brushLine();
     void longLinesLeaveNoGaps();
@@ -67,6 +69,32 @@ private slots:
     void clipboardTextRefused();
     void clipboardTextWritten();
 };
+
+void ToolGeometryTest::bytesAtEachZoom_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<Byte>("nearest");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("4: last pixel") << 4 << QPoint(511, 63) << Byte{16, 127} << true;
+    QTest::newRow("4: past the corner") << 4 << QPoint(512, 64) << Byte{16, 127} << false;
+    QTest::newRow("16: middle") << 16 << QPoint(100 * 16 + 15, 8 * 16) << Byte{9, 100} << true;
+    QTest::newRow("32: last pixel") << 32 << QPoint(4095, 511) << Byte{16, 127} << true;
+    QTest::newRow("32: far right and below") << 32 << QPoint(9000, 900) << Byte{16, 127} << false;
+    QTest::newRow("32: above and left") << 32 << QPoint(-3, -40) << Byte{1, 0} << false;
+}
+
+void ToolGeometryTest::bytesAtEachZoom()
+{
+    QFETCH(int, side);
+    QFETCH(QPoint, pixel);
+    QFETCH(Byte, nearest);
+    QFETCH(bool, inside);
+    QCOMPARE(OverviewGeometry::NearestByte(pixel, side), nearest);
+    QCOMPARE(OverviewGeometry::ByteAt(pixel, side).has_value(), inside);
+    if (inside)
+        QVERIFY(OverviewGeometry::ByteRect(nearest, side).contains(pixel));
+}
 
 void ToolGeometryTest::brushLine_data()
 {
@@ -255,6 +283,8 @@ void ToolGeometryTest::clipboardTextAccepted_data()
     QTest::newRow("spaces around, blank lines after") << "  3C 4D  \n\n\n" << Stamp{1, 2, {0x3C, 0x4D}};
     QTest::newRow("a hole") << "-- 00\n" << Stamp{1, 2, {Stamp::NoTile, 0}};
     QTest::newRow("one tile") << "7F" << Stamp{1, 1, {0x7F}};
+    QTest::newRow("16 rows, as many as the level") << QString("01\n").repeated(16) << Stamp{16, 1, std::vector<int>(16, 1)};
+    QTest::newRow("128 columns") << QString("02 ").repeated(128) << Stamp{1, 128, std::vector<int>(128, 2)};
 }
 
 void ToolGeometryTest::clipboardTextAccepted()

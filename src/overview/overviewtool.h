@@ -17,7 +17,7 @@ class QPainter;
 struct OverviewPointer
 {
     OverviewGeometry::Byte byte;
-    bool inside = true;
+    bool inside;
 };
 
 // What the overview gives its tools: the layout, the current tile, and the
