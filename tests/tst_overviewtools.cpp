@@ -479,7 +479,8 @@ void OverviewToolsTest::copyAndPaste()
     }
     overview().setTool(OverviewToolKind::Select);
     mouse(QEvent::MouseButtonPress, 6, 60);
-    mouse(QEvent::MouseMove, 7, 62);
+    mouse(QEvent::MouseMove, 7, 61);
+    // Let go a byte further on than the last move: the selection reaches it.
     mouse(QEvent::MouseButtonRelease, 7, 62);
     QCOMPARE(overview().selection(), std::optional<QRect>(QRect(60, 6, 3, 2)));
     key(Qt::Key_C, Qt::ControlModifier);
@@ -556,6 +557,13 @@ void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()
         const QPoint now = overview().mapFromGlobal(area.viewport()->mapToGlobal(inArea));
         QCOMPARE(OverviewGeometry::ByteAt(now, side), std::optional(OverviewGeometry::Byte{9, 100}));
     }
+    // Without Ctrl the wheel is left for the area to scroll by (Qt passes a
+    // sent wheel event on to no parent, so the test sees it left).
+    QWheelEvent plain(pixel(9, 100), overview().mapToGlobal(QPointF(pixel(9, 100))), {}, QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&overview(), &plain);
+    QCOMPARE(overview().tileSide(), 32);
+    QVERIFY(!plain.isAccepted());
     // No larger than 32; the keys go back down.
     QWheelEvent more(pixel(9, 100), overview().mapToGlobal(QPointF(pixel(9, 100))), {}, QPoint(0, 120), Qt::NoButton,
                      Qt::ControlModifier, Qt::NoScrollPhase, false);
