@@ -205,12 +205,6 @@ void frmOverview::leaveEvent(QEvent *event)
     hover(std::nullopt);
 }
 
-void frmOverview::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleKey(event))
-        QWidget::keyPressEvent(event);
-}
-
 void frmOverview::hover(std::optional<Byte> byte)
 {
     const QString before = toolTip();
