@@ -524,6 +524,8 @@ void OverviewToolsTest::stampShowsOverTheBytes()
     // The hole shows the byte's own tile; tile 5 shows over (10, 61).
     QCOMPARE(picture.pixelColor(pixel(10, 60)), Fixtures::tileColour(0x20));
     QVERIFY(picture.pixelColor(pixel(10, 61)) != Fixtures::tileColour(0x21));
+    // Outlined in plain white.
+    QCOMPARE(picture.pixelColor(OverviewGeometry::ByteRect({10, 60}).topLeft()), QColor(Qt::white));
     QCOMPARE(int(m_state->LevelLayout[at(10, 61)]), 0x21);
 }
 
