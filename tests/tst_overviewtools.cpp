@@ -83,6 +83,7 @@ private slots:
     void toolsThroughTheUndoStack_data();
     void toolsThroughTheUndoStack();
     void strokesThatChangeNothingAddNoStep();
+    void strokeWithoutReleaseIsStillOneStep();
     void brushRepaintsOnlyWhatChanged();
     void rectangleShowsWhileDragging();
     void rightClickTakesTheTile_data();
@@ -303,6 +304,24 @@ void OverviewToolsTest::strokesThatChangeNothingAddNoStep()
         mouse(QEvent::MouseButtonRelease, 4, 4);
     }
     QCOMPARE(m_session->undoStack().count(), steps);
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+}
+
+void OverviewToolsTest::strokeWithoutReleaseIsStillOneStep()
+{
+    bringUp();
+    choose(quint8(m_state->LevelLayout[at(6, 6)] + 1));
+    overview().setTool(OverviewToolKind::Brush);
+    const quint8 before = m_state->LevelLayout[at(6, 6)];
+    mouse(QEvent::MouseButtonPress, 6, 6);
+    // No release: the next press begins another stroke.
+    choose(quint8(m_state->LevelLayout[at(9, 9)] + 1));
+    mouse(QEvent::MouseButtonPress, 9, 9);
+    mouse(QEvent::MouseButtonRelease, 9, 9);
+    QCOMPARE(m_session->undoStack().count(), 2);
+    m_mdi->undoAction()->trigger();
+    m_mdi->undoAction()->trigger();
+    QCOMPARE(m_state->LevelLayout[at(6, 6)], before);
     QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
 }
 

@@ -4,9 +4,10 @@
 
 void BrushTool::press(const OverviewPointer &at)
 {
+    // A stroke whose release never came (the window hid under it) is still
+    // recorded, so that undo takes back every byte painted.
+    leave();
     m_stroke = true;
-    m_changes.clear();
-    m_last.reset();
     if (at.inside)
         paintTo(at.byte);
 }
