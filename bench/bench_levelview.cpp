@@ -959,6 +959,7 @@ public:
         }
         reportWithOverview(out, rows);
         reportBounds(out);
+        ReportOverviewToolVerdicts(out, [this](const std::string &name) { return median(name); });
         out.flush();
     }
 
@@ -1121,6 +1122,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
     ReleaseOverviewBenchmarks();
+    ReleaseOverviewToolBenchmarks();
     g_fixtures.clear();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "paintcounter.h"
 
 #include "app/editorsession.h"
 #include "overview/frmoverview.h"
@@ -15,6 +16,7 @@
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
+#include "view/levelview.h"
 #include "view/viewgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -28,21 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Notes each paint of the watched widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A layout whose reachable part holds every tile number, the tileset's 256
 // pictures on disk and an overview over them.
@@ -67,7 +54,8 @@ public:
         state.TilePrefix = QStringLiteral("t");
         for (int i = 0; i < EditorState::LayoutSize; ++i)
             state.LevelLayout[i] = quint8(i * 7 + i / 256);
-        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails);
+        m_levelView = std::make_unique<LevelView>(state, m_loader);
+        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails, *m_levelView);
         m_overview->installEventFilter(&paints);
         QObject::connect(&thumbnails, &TileThumbnails::pictureArrived, [this] { m_paintsAtArrival = paints.paints; });
         return true;
@@ -92,6 +80,7 @@ public:
     PaintCounter paints;
     std::unique_ptr<frmOverview> m_overview;
     std::unique_ptr<EditorSession> m_session;
+    std::unique_ptr<LevelView> m_levelView;
 
 private:
     QTemporaryDir m_dir;

@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "app/qtprompter.h"
 #include "overview/frmoverview.h"
+#include "overview/overviewpane.h"
 #include "palette/frmlist.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
@@ -10,7 +11,9 @@
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -49,6 +52,7 @@ class RealDesktopTest : public QObject
 private slots:
     void initTestCase();
     void keysAfterMouseActionsRunNothing();
+    void overviewEditsReachTheSavedFile();
     void installedProgramRunsUntilItsMainWindowCloses();
 
 private:
@@ -494,6 +498,112 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
     QVERIFY(config.exists());
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The overview's tools by the real mouse, keys and clipboard: a right click
+// takes a tile, a fast brush drag paints a run of bytes that "Save" writes,
+// and a selection goes through the clipboard to a stamp placed elsewhere.
+void RealDesktopTest::overviewEditsReachTheSavedFile()
+{
+    const QString savestate = m_dir.filePath("tools.gs0");
+    const QByteArray original = Fixtures::savestateBytes(140408, 11);
+    Fixtures::writeFile(savestate, original);
+    Fixtures::writeTileset(m_dir.filePath("toolset"), "e");
+    const QString description = Fixtures::writeDescription(m_dir.filePath("toolset"), "e.sts", "e\n");
+
+    QtPrompter prompter;
+    GifTileLoader loader;
+    Program program(prompter, loader, {"mirvo"});
+    Dialogs dialogs;
+    program.start();
+    frmCredits &credits = program.credits();
+    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
+    click(credits.Command1());
+    frmMDI &mdi = program.mainWindow();
+    QTRY_VERIFY(mdi.isVisible());
+    // The window manager gives a second program window of the run no focus of its own.
+    xdotool({"windowactivate", "--sync", QString::number(mdi.winId())});
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    dialogs.expect(chooseFile(savestate));
+    dialogs.expect(pressReturn());
+    click(mdi.Command1());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    dialogs.expect(chooseFile(description));
+    click(mdi.Command2());
+    QTRY_VERIFY_WITH_TIMEOUT(mdi.levelWindow() && mdi.levelWindow()->isVisible() && dialogs.done(), 10000);
+    mdi.overviewAction()->trigger();
+    QTRY_VERIFY(mdi.overviewWindow() && mdi.overviewWindow()->isVisible());
+    frmOverview &overview = *mdi.overviewWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    auto &pane = *qobject_cast<OverviewPane *>(mdi.overviewFrame()->widget());
+    EditorState &state = program.state();
+    const auto byte = [](int row, int column) { return QPoint(column * 8 + 4, (row - 1) * 8 + 4); };
+    const auto global = [&](int row, int column) { return overview.mapToGlobal(byte(row, column)); };
+    const auto moveTo = [&](int row, int column) {
+        const QPoint at = global(row, column);
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    };
+
+    // A right click on byte (9, 50) makes its tile current.
+    const quint8 tile = state.LevelLayout[9 * 256 + 50];
+    moveTo(9, 50);
+    xdotool({"click", "3"});
+    QTRY_COMPARE(state.CurrentTile, tile);
+
+    // The brush, dragged in one jump from (5, 10) to (5, 30).
+    click(pane.toolButton(OverviewToolKind::Brush));
+    QTRY_COMPARE(overview.tool(), OverviewToolKind::Brush);
+    moveTo(5, 10);
+    xdotool({"mousedown", "1"});
+    moveTo(5, 30);
+    xdotool({"mouseup", "1"});
+    QTRY_COMPARE(mdi.undoAction()->text().left(11), QStringLiteral("Undo Brush "));
+    for (int column = 10; column <= 30; ++column)
+        QCOMPARE(state.LevelLayout[5 * 256 + column], tile);
+
+    // "Save" writes the run.
+    dialogs.expect(pressReturn());
+    click(mdi.levelWindow()->cmdWriteState());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.done() && !QApplication::activeModalWidget(), 10000);
+    QCOMPARE(dialogs.seen.last(), QStringLiteral("MIRVO: Savestate written successfully."));
+    QByteArray expected = original;
+    for (int column = 10; column <= 30; ++column)
+        expected[42104 + 5 * 256 + column] = char(tile);
+    QCOMPARE(Fixtures::readFile(savestate), expected);
+
+    // S, a selection of (5, 27) to (6, 30), Ctrl+C: the real clipboard holds it.
+    click(&overview, byte(12, 100));
+    press("s");
+    QTRY_COMPARE(overview.tool(), OverviewToolKind::Select);
+    moveTo(5, 27);
+    xdotool({"mousedown", "1"});
+    moveTo(6, 30);
+    xdotool({"mouseup", "1"});
+    QTRY_COMPARE(overview.selection(), std::optional<QRect>(QRect(27, 5, 4, 2)));
+    press("ctrl+c");
+    const QString hex = QString::number(tile, 16).toUpper().rightJustified(2, u'0');
+    QStringList row6;
+    for (int column = 27; column <= 30; ++column)
+        row6 << QString::number(state.LevelLayout[6 * 256 + column], 16).toUpper().rightJustified(2, u'0');
+    const QString text = QStringList(4, hex).join(u' ') + u'\n' + row6.join(u' ') + u'\n';
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), text);
+
+    // Ctrl+V, a click at (12, 100): the stamp lands held by its middle,
+    // (12, 99) to (13, 102); Escape drops it.
+    press("ctrl+v");
+    QTRY_VERIFY(overview.pasting());
+    moveTo(12, 100);
+    xdotool({"click", "1"});
+    QTRY_COMPARE(state.LevelLayout[12 * 256 + 99], tile);
+    for (int column = 99; column <= 102; ++column) {
+        QCOMPARE(state.LevelLayout[12 * 256 + column], tile);
+        QCOMPARE(QString::number(state.LevelLayout[13 * 256 + column], 16).toUpper().rightJustified(2, u'0'),
+                 row6[column - 99]);
+    }
+    press("Escape");
+    QTRY_VERIFY(!overview.pasting());
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 }
 
 // Whether process pid ignores signal, as /proc tells: "SigIgn:" is the mask

@@ -1,6 +1,8 @@
 #include "app/editorsession.h"
 
-#include <cstdlib>
+#include "overview/layoutedit.h"
+
+#include <algorithm>
 
 EditorSession::EditorSession(TileLoader &loader)
     : m_state(std::make_unique<EditorState>())
@@ -42,7 +44,7 @@ void EditorSession::recordPlacement(QUndoCommand *placement)
 {
     const int index = m_undoStack.index();
     if (index < m_branch) {
-        m_savedDistance += m_branch - index;
+        m_savedDistance += placementsBetween(index, m_branch);
         m_branch = index;
     }
     m_undoStack.push(placement);
@@ -50,7 +52,18 @@ void EditorSession::recordPlacement(QUndoCommand *placement)
 
 int EditorSession::unsavedPlacements() const
 {
-    return m_savedDistance + std::abs(m_undoStack.index() - m_branch);
+    const int index = m_undoStack.index();
+    return m_savedDistance + placementsBetween(std::min(index, m_branch), std::max(index, m_branch));
+}
+
+int EditorSession::placementsBetween(int first, int last) const
+{
+    int placements = 0;
+    for (int step = first; step < last; ++step) {
+        const auto *edit = dynamic_cast<const LayoutEditCommand *>(m_undoStack.command(step));
+        placements += edit ? int(edit->changes().size()) : 1;
+    }
+    return placements;
 }
 
 QString EditorSession::unsavedPlacementsNote() const

@@ -41,7 +41,8 @@ public:
     // Records a placement that has been made.
     void recordPlacement(QUndoCommand *placement);
     // How many placements lie between the layout as last opened or saved and
-    // the layout now, counting those undone since as well.
+    // the layout now, counting those undone since as well; an edit of the
+    // overview counts one for each byte it changed.
     int unsavedPlacements() const;
     // "3 placements not saved", "1 placement not saved"; empty when none are.
     QString unsavedPlacementsNote() const;
@@ -61,7 +62,10 @@ private:
     std::array<quint8, EditorState::LayoutSize> m_savedLayout{};
 
     QUndoStack m_undoStack;
-    // The layout as saved is m_savedDistance undo steps below the stack's
+    // The placements of the steps from index first up to last.
+    int placementsBetween(int first, int last) const;
+
+    // The layout as saved is m_savedDistance placements below the stack's
     // index m_branch. Recording a placement below that index discards the
     // steps that led up to the saved layout, so they are counted here.
     int m_branch = 0;

@@ -9,6 +9,7 @@
 #include "app/version.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
+#include "overview/overviewpane.h"
 #include "overview/tilegrid.h"
 #include "palette/frmlist.h"
 #include "tileset/tilenames.h"
@@ -139,7 +140,7 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
     , m_prompter(prompter)
-    , m_thumbnails({OverviewGeometry::TileSide, TileGrid::TileSide})
+    , m_thumbnails({OverviewGeometry::TileSide, TileGrid::TileSide, 4, 16, 32})
 {
     setObjectName(QStringLiteral("frmMDI"));
     QIcon icon;
@@ -436,12 +437,14 @@ void frmMDI::placeChildWindows()
 void frmMDI::showOverview(bool shown)
 {
     if (!m_frmOverview) {
-        m_frmOverview = new frmOverview(m_session, m_thumbnails);
+        m_frmOverview = new frmOverview(m_session, m_thumbnails, m_frmLevel->levelView());
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
-            new FittingScrollArea(m_frmOverview), m_overviewAction, windowIcon(),
+            new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview)), m_overviewAction, windowIcon(),
             [this](bool next) { return m_focusRing->move(next); }));
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
+        connect(m_frmOverview, &frmOverview::tileChosen, m_frmList, &frmList::chooseTile);
+        connect(m_frmOverview, &frmOverview::refused, this, [this](const QString &why) { statusBar()->showMessage(why, 8000); });
         connect(m_frmLevel, &frmLevel::savestateWritten, m_frmOverview, &frmOverview::refresh);
         const auto follow = [this] {
             m_frmOverview->showView(m_frmLevel->Horizontal()->value(), m_frmLevel->Vertical()->value());

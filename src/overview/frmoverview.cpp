@@ -1,17 +1,33 @@
 #include "overview/frmoverview.h"
 
 #include "app/editorsession.h"
+#include "overview/brushtool.h"
+#include "overview/filltool.h"
+#include "overview/layoutedit.h"
+#include "overview/navigatetool.h"
 #include "overview/overviewpainter.h"
+#include "overview/rectangletool.h"
+#include "overview/selecttool.h"
+#include "overview/stamptext.h"
+#include "overview/stamptool.h"
 #include "overview/tilethumbnails.h"
 #include "view/levelview.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace OverviewGeometry;
 
 namespace {
+
+const QColor CursorColour(0, 255, 255);
+const QColor SelectionColour(255, 255, 255);
 
 // Calls visit(byte, index) for every reachable byte inside the layout.
 template<typename Visit>
@@ -28,10 +44,11 @@ void forEachByte(Visit visit)
 
 } // namespace
 
-frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWidget *parent)
+frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, LevelView &levelView, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_thumbnails(thumbnails)
+    , m_levelView(levelView)
     , m_painted(session.state().LevelLayout)
     , m_paintedSaved(session.savedLayout())
 {
@@ -40,6 +57,12 @@ frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWi
     setFixedSize(Size);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    OverviewToolHost &host = *this;
+    m_tools[std::size_t(OverviewToolKind::Navigate)] = std::make_unique<NavigateTool>(host);
+    m_tools[std::size_t(OverviewToolKind::Brush)] = std::make_unique<BrushTool>(host);
+    m_tools[std::size_t(OverviewToolKind::Rectangle)] = std::make_unique<RectangleTool>(host);
+    m_tools[std::size_t(OverviewToolKind::Fill)] = std::make_unique<FillTool>(host);
+    m_tools[std::size_t(OverviewToolKind::Select)] = std::make_unique<SelectTool>(host);
     connect(&m_thumbnails, &TileThumbnails::tilesetChanged, this, [this] {
         if (isVisible())
             requestPictures();
@@ -48,6 +71,8 @@ frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWi
     connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, qOverload<>(&QWidget::update));
     connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &frmOverview::refresh);
 }
+
+frmOverview::~frmOverview() = default;
 
 void frmOverview::showView(int h, int v)
 {
@@ -59,14 +84,17 @@ void frmOverview::showView(int h, int v)
 
 void frmOverview::moveFrame(ViewPosition from)
 {
-    update(ViewRect(from));
-    update(ViewRect(framed()));
+    update(ViewRect(from, m_side));
+    update(ViewRect(framed(), m_side));
 }
 
 void frmOverview::refresh()
 {
     const auto &layout = m_session.state().LevelLayout;
     const auto &saved = m_session.savedLayout();
+    // Runs of changed bytes along each row, so that an edit of many bytes
+    // repaints a few rectangles, not one per byte.
+    std::vector<QRect> runs;
     forEachByte([&](Byte byte, int index) {
         if (layout[index] == m_painted[index] && saved[index] == m_paintedSaved[index])
             return;
@@ -74,8 +102,17 @@ void frmOverview::refresh()
         m_paintedSaved[index] = saved[index];
         if (isVisible())
             m_thumbnails.request(layout[index]);
-        update(ByteRect(byte));
+        const QRect rect = ByteRect(byte, m_side);
+        if (!runs.empty() && runs.back().y() == rect.y() && runs.back().right() + 1 == rect.x())
+            runs.back().setRight(rect.right());
+        else
+            runs.push_back(rect);
     });
+    if (!runs.empty()) {
+        QRegion changed;
+        changed.setRects(runs.data(), int(runs.size()));
+        update(changed);
+    }
     if (m_hovered)
         hover(m_hovered);
 }
@@ -86,12 +123,49 @@ void frmOverview::requestPictures()
     forEachByte([&](Byte, int index) { m_thumbnails.request(layout[index]); });
 }
 
+void frmOverview::setTool(OverviewToolKind tool)
+{
+    if (tool == m_tool && !m_stamp)
+        return;
+    current().leave();
+    m_stamp.reset();
+    m_tool = tool;
+    emit toolChanged(tool);
+}
+
+void frmOverview::setTileSide(int side)
+{
+    if (side == m_side || std::find(std::begin(TileSides), std::end(TileSides), side) == std::end(TileSides))
+        return;
+    m_side = side;
+    setFixedSize(SizeAt(side));
+    update();
+}
+
+OverviewTool &frmOverview::current() const
+{
+    if (m_stamp)
+        return *m_stamp;
+    return *m_tools[std::size_t(m_tool)];
+}
+
+OverviewPointer frmOverview::pointer(const QPointF &position) const
+{
+    const QPoint pixel = position.toPoint();
+    return {NearestByte(pixel, m_side), ByteAt(pixel, m_side).has_value()};
+}
+
 void frmOverview::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     m_painted = m_session.state().LevelLayout;
     m_paintedSaved = m_session.savedLayout();
-    PaintOverview(painter, event->rect(), {m_painted, m_paintedSaved, m_thumbnails, framed()});
+    PaintOverview(painter, event->rect(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
+    current().paintOver(painter, m_side);
+    if (m_selection)
+        PaintOutline(painter, AreaRect(*m_selection, m_side), 1, SelectionColour);
+    if (m_focusShown)
+        PaintOutline(painter, ByteRect(m_cursor, m_side).adjusted(1, 1, -1, -1), 1, CursorColour);
 }
 
 void frmOverview::showEvent(QShowEvent *event)
@@ -102,34 +176,27 @@ void frmOverview::showEvent(QShowEvent *event)
 
 void frmOverview::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton) {
+        // By the same path as a click in the tile chooser.
+        if (const std::optional<Byte> byte = ByteAt(event->position().toPoint(), m_side); byte && InsideLayout(*byte))
+            emit tileChosen(m_session.state().LevelLayout[LayoutIndex(*byte)]);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
-    const ViewPosition before = framed();
-    m_drag = ViewFor(NearestByte(event->position().toPoint()));
-    moveFrame(before);
+    current().press(pointer(event->position()));
 }
 
 void frmOverview::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    hover(ByteAt(at));
-    if (!m_drag)
-        return;
-    const ViewPosition before = framed();
-    m_drag = ViewFor(NearestByte(at));
-    if (before != *m_drag)
-        moveFrame(before);
+    hover(ByteAt(event->position().toPoint(), m_side));
+    current().move(pointer(event->position()), event->buttons() & Qt::LeftButton);
 }
 
 void frmOverview::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_drag)
-        return;
-    const ViewPosition target = *m_drag;
-    m_drag.reset();
-    // The frame goes back to the view until the view has moved.
-    moveFrame(target);
-    emit viewRequested(target.h, target.v);
+    if (event->button() == Qt::LeftButton)
+        current().release(pointer(event->position()));
 }
 
 void frmOverview::leaveEvent(QEvent *event)
@@ -147,4 +214,192 @@ void frmOverview::hover(std::optional<Byte> byte)
         return;
     setToolTip(text);
     emit hoverTextChanged(text);
+}
+
+bool frmOverview::handleKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (modifiers == Qt::NoModifier || shift) {
+        switch (event->key()) {
+        case Qt::Key_Left: moveCursor(0, -1, shift); return true;
+        case Qt::Key_Right: moveCursor(0, 1, shift); return true;
+        case Qt::Key_Up: moveCursor(-1, 0, shift); return true;
+        case Qt::Key_Down: moveCursor(1, 0, shift); return true;
+        default: break;
+        }
+    }
+    if (modifiers == Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_C: copy(); return true;
+        case Qt::Key_V: paste(); return true;
+        default: return false;
+        }
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        dropStamp();
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Navigate edits nothing, from the keyboard neither.
+        if (m_tool == OverviewToolKind::Navigate && !m_stamp)
+            return false;
+        placeAtCursor();
+        return true;
+    default:
+        break;
+    }
+    for (const OverviewToolInfo &info : OverviewTools) {
+        if (event->key() == info.key) {
+            setTool(info.kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmOverview::setFocusShown(bool shown)
+{
+    if (shown == m_focusShown)
+        return;
+    m_focusShown = shown;
+    update(ByteRect(m_cursor, m_side));
+}
+
+void frmOverview::moveCursor(int rows, int columns, bool extend)
+{
+    const Byte to{std::clamp(m_cursor.row + rows, FirstRow, FirstRow + Rows - 1),
+                  std::clamp(m_cursor.column + columns, 0, Columns - 1)};
+    if (!extend) {
+        m_anchor.reset();
+        setSelection(std::nullopt);
+    } else if (!m_anchor) {
+        m_anchor = m_cursor;
+    }
+    // Of row 16 the cursor goes to column 0 alone.
+    if (ToolGeometry::Writable(to)) {
+        update(ByteRect(m_cursor, m_side));
+        m_cursor = to;
+        update(ByteRect(m_cursor, m_side));
+    }
+    if (extend)
+        setSelection(ToolGeometry::Area(*m_anchor, m_cursor));
+    if (m_stamp)
+        m_stamp->move({m_cursor, true}, false);
+    emit cursorMoved(ByteRect(m_cursor, m_side));
+    const ViewPosition showing = ViewShowing(m_view, m_cursor);
+    if (showing != m_view)
+        requestView(showing);
+}
+
+void frmOverview::placeAtCursor()
+{
+    if (m_stamp) {
+        m_stamp->placeAt(m_cursor);
+        return;
+    }
+    const quint8 tile = currentTile();
+    if (m_selection) {
+        apply(QStringLiteral("Rectangle"), ChangedBytes(layout(), ToolGeometry::AreaBytes(*m_selection), tile));
+        return;
+    }
+    const int index = LayoutIndex(m_cursor);
+    apply(QStringLiteral("Brush"), ChangedBytes(layout(), std::span(&index, 1), tile));
+}
+
+void frmOverview::copy()
+{
+    if (!m_selection)
+        return;
+    QGuiApplication::clipboard()->setText(StampText(ToolGeometry::CopyStamp(layout(), *m_selection)));
+}
+
+void frmOverview::paste()
+{
+    QString reason;
+    std::optional<ToolGeometry::Stamp> stamp = ParseStampText(QGuiApplication::clipboard()->text(), &reason);
+    if (!stamp) {
+        emit refused(reason);
+        return;
+    }
+    current().leave();
+    for (int tile : stamp->tiles) {
+        if (tile != ToolGeometry::Stamp::NoTile)
+            m_thumbnails.request(quint8(tile));
+    }
+    const QPoint under = mapFromGlobal(QCursor::pos());
+    const Byte at = rect().contains(under) ? NearestByte(under, m_side) : m_cursor;
+    OverviewToolHost &host = *this;
+    m_stamp = std::make_unique<StampTool>(host, m_thumbnails, std::move(*stamp), at);
+}
+
+void frmOverview::dropStamp()
+{
+    if (m_stamp) {
+        m_stamp->leave();
+        m_stamp.reset();
+        return;
+    }
+    m_anchor.reset();
+    setSelection(std::nullopt);
+}
+
+const ToolGeometry::Layout &frmOverview::layout() const
+{
+    return m_session.state().LevelLayout;
+}
+
+quint8 frmOverview::currentTile() const
+{
+    return m_session.state().CurrentTile;
+}
+
+void frmOverview::write(const std::vector<LevelView::Placement> &changes)
+{
+    if (changes.empty())
+        return;
+    std::vector<std::pair<int, quint8>> tiles;
+    tiles.reserve(changes.size());
+    for (const LevelView::Placement &change : changes)
+        tiles.emplace_back(change.index, change.after);
+    m_levelView.SetLayoutTiles(tiles);
+    refresh();
+}
+
+void frmOverview::record(const QString &tool, std::vector<LevelView::Placement> changes)
+{
+    if (!changes.empty())
+        m_session.recordPlacement(new LayoutEditCommand(m_levelView, tool, std::move(changes)));
+}
+
+void frmOverview::setDragFrame(std::optional<ViewPosition> frame)
+{
+    const ViewPosition before = framed();
+    m_drag = frame;
+    moveFrame(before);
+}
+
+void frmOverview::requestView(ViewPosition position)
+{
+    emit viewRequested(position.h, position.v);
+}
+
+void frmOverview::setSelection(std::optional<QRect> area)
+{
+    if (area == m_selection)
+        return;
+    if (m_selection)
+        updateArea(*m_selection);
+    m_selection = area;
+    if (m_selection)
+        updateArea(*m_selection);
+}
+
+void frmOverview::updateArea(const QRect &bytes)
+{
+    update(AreaRect(bytes, m_side));
 }

@@ -4,21 +4,27 @@
 
 namespace OverviewGeometry {
 
-QRect ByteRect(Byte byte)
+QRect ByteRect(Byte byte, int side)
 {
-    return {byte.column * TileSide, (byte.row - FirstRow) * TileSide, TileSide, TileSide};
+    return {byte.column * side, (byte.row - FirstRow) * side, side, side};
 }
 
-std::optional<Byte> ByteAt(QPoint pixel)
+std::optional<Byte> ByteAt(QPoint pixel, int side)
 {
-    if (!QRect(QPoint(0, 0), Size).contains(pixel))
+    if (!QRect(QPoint(0, 0), SizeAt(side)).contains(pixel))
         return std::nullopt;
-    return Byte{pixel.y() / TileSide + FirstRow, pixel.x() / TileSide};
+    return Byte{pixel.y() / side + FirstRow, pixel.x() / side};
 }
 
-Byte NearestByte(QPoint pixel)
+Byte NearestByte(QPoint pixel, int side)
 {
-    return *ByteAt({std::clamp(pixel.x(), 0, Size.width() - 1), std::clamp(pixel.y(), 0, Size.height() - 1)});
+    const QSize size = SizeAt(side);
+    return *ByteAt({std::clamp(pixel.x(), 0, size.width() - 1), std::clamp(pixel.y(), 0, size.height() - 1)}, side);
+}
+
+QRect AreaRect(const QRect &bytes, int side)
+{
+    return {bytes.x() * side, (bytes.y() - FirstRow) * side, bytes.width() * side, bytes.height() * side};
 }
 
 ViewPosition ViewFor(Byte byte)
@@ -27,10 +33,16 @@ ViewPosition ViewFor(Byte byte)
             std::clamp(byte.row - 2, 0, ViewGeometry::MaxVertical)};
 }
 
-QRect ViewRect(ViewPosition position)
+QRect ViewRect(ViewPosition position, int side)
 {
-    return {position.h * TileSide, position.v * TileSide, ViewGeometry::Columns * TileSide,
-            ViewGeometry::Rows * TileSide};
+    return {position.h * side, position.v * side, ViewGeometry::Columns * side, ViewGeometry::Rows * side};
+}
+
+ViewPosition ViewShowing(ViewPosition position, Byte byte)
+{
+    const int h = std::clamp(position.h, byte.column - ViewGeometry::Columns + 1, byte.column);
+    const int v = std::clamp(position.v, byte.row - FirstRow - ViewGeometry::Rows + 1, byte.row - FirstRow);
+    return {std::clamp(h, 0, ViewGeometry::MaxHorizontal), std::clamp(v, 0, ViewGeometry::MaxVertical)};
 }
 
 } // namespace OverviewGeometry

@@ -39,11 +39,19 @@ constexpr bool InsideLayout(Byte byte)
     return ViewGeometry::InsideLayout(LayoutIndex(byte));
 }
 
-QRect ByteRect(Byte byte);
+// The overview's size with side pixels to a tile: 4, 8, 16 or 32.
+constexpr QSize SizeAt(int side)
+{
+    return {Columns * side, Rows * side};
+}
+
+QRect ByteRect(Byte byte, int side = TileSide);
 // The byte under a pixel, or nothing outside the picture.
-std::optional<Byte> ByteAt(QPoint pixel);
+std::optional<Byte> ByteAt(QPoint pixel, int side = TileSide);
 // The byte under a pixel, the nearest one for a pixel outside the picture.
-Byte NearestByte(QPoint pixel);
+Byte NearestByte(QPoint pixel, int side = TileSide);
+// Where an area of bytes lies (x the column, y the layout row).
+QRect AreaRect(const QRect &bytes, int side);
 
 struct ViewPosition
 {
@@ -57,6 +65,8 @@ struct ViewPosition
 // row, as far as the scroll ranges allow.
 ViewPosition ViewFor(Byte byte);
 // The 4 by 3 bytes that the level view shows at position.
-QRect ViewRect(ViewPosition position);
+QRect ViewRect(ViewPosition position, int side = TileSide);
+// The view position nearest to position that shows byte.
+ViewPosition ViewShowing(ViewPosition position, Byte byte);
 
 } // namespace OverviewGeometry

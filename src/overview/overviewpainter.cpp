@@ -18,15 +18,15 @@ constexpr int ViewFrameWidth = 2;
 // Below this a tile's number cannot be read, nor the placeholder's cross.
 constexpr int SmallestLabelledSide = 16;
 
-void outline(QPainter &painter, const QRect &rect, int width, const QColor &colour)
+} // namespace
+
+void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor &colour)
 {
     painter.fillRect(rect.x(), rect.y(), rect.width(), width, colour);
     painter.fillRect(rect.x(), rect.bottom() + 1 - width, rect.width(), width, colour);
     painter.fillRect(rect.x(), rect.y(), width, rect.height(), colour);
     painter.fillRect(rect.right() + 1 - width, rect.y(), width, rect.height(), colour);
 }
-
-} // namespace
 
 void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails &thumbnails, quint8 tile, int side)
 {
@@ -55,25 +55,26 @@ void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails
 void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene)
 {
     using namespace OverviewGeometry;
-    const QRect shown = area & QRect(QPoint(0, 0), Size);
+    const int side = scene.side;
+    const QRect shown = area & QRect(QPoint(0, 0), SizeAt(side));
     if (shown.isEmpty())
         return;
-    const Byte first = *ByteAt(shown.topLeft());
-    const Byte last = *ByteAt(shown.bottomRight());
+    const Byte first = *ByteAt(shown.topLeft(), side);
+    const Byte last = *ByteAt(shown.bottomRight(), side);
     for (int row = first.row; row <= last.row; ++row) {
         for (int column = first.column; column <= last.column; ++column) {
             const Byte byte{row, column};
-            const QRect rect = ByteRect(byte);
+            const QRect rect = ByteRect(byte, side);
             if (!InsideLayout(byte)) {
                 painter.fillRect(rect, Outside);
                 continue;
             }
             const int index = LayoutIndex(byte);
-            PaintThumbnail(painter, rect, scene.thumbnails, scene.layout[index], TileSide);
+            PaintThumbnail(painter, rect, scene.thumbnails, scene.layout[index], side);
             if (scene.layout[index] != scene.saved[index])
-                outline(painter, rect, 1, Changed);
+                PaintOutline(painter, rect, 1, Changed);
         }
     }
-    outline(painter, ViewRect(scene.view), ViewFrameWidth, ViewFrame);
+    PaintOutline(painter, ViewRect(scene.view, side), ViewFrameWidth, ViewFrame);
 }
 

@@ -3,6 +3,7 @@
 #include "app/editorstate.h"
 #include "overview/overviewgeometry.h"
 
+#include <QColor>
 #include <QRect>
 
 #include <array>
@@ -19,10 +20,15 @@ struct OverviewScene
     const std::array<quint8, EditorState::LayoutSize> &saved;
     const TileThumbnails &thumbnails;
     OverviewGeometry::ViewPosition view;
+    // Pixels to a tile, one of the thumbnails' sides.
+    int side = OverviewGeometry::TileSide;
 };
 
 // Paints the part of the overview inside area, in the overview's pixels.
 void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene);
+
+// A frame of width pixels just inside rect.
+void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor &colour);
 
 // Paints tile's picture at side into target: the picture once it has
 // arrived, the placeholder when it could not be read, and until then a

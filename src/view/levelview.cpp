@@ -5,7 +5,10 @@
 #include "tileset/tilenames.h"
 #include "view/handover.h"
 
+#include <algorithm>
+
 #include <QFuture>
+
 #include <QStringBuilder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -165,17 +168,43 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
 
 void LevelView::SetLayoutTile(int index, quint8 tile)
 {
-    m_state.LevelLayout[index] = tile;
-    std::array<int, ViewGeometry::CellCount> showing;
-    std::size_t count = 0;
-    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
-        if (ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert) == index)
-            showing[count++] = cell;
+    const std::pair<int, quint8> one{index, tile};
+    SetLayoutTiles(std::span(&one, 1));
+}
+
+void LevelView::SetLayoutTiles(std::span<const std::pair<int, quint8>> changes)
+{
+    std::array<bool, EditorState::LayoutSize> set{};
+    for (const auto &[index, tile] : changes) {
+        m_state.LevelLayout[index] = tile;
+        set[index] = true;
     }
-    if (count == 0)
+    // Each tile's picture is read once: the cells that show it again take a
+    // copy of the first one's.
+    std::array<int, ViewGeometry::CellCount> loads;
+    std::array<quint8, ViewGeometry::CellCount> loadedTiles;
+    std::array<ViewGeometry::Move, ViewGeometry::CellCount> copies;
+    std::size_t loading = 0;
+    std::size_t copying = 0;
+    for (int cell = 0; cell < ViewGeometry::CellCount; ++cell) {
+        const int index = ViewGeometry::LayoutIndex(m_state, cell, m_state.LastHorz, m_state.LastVert);
+        if (!ViewGeometry::InsideLayout(index) || !set[index])
+            continue;
+        const auto end = loadedTiles.begin() + std::ptrdiff_t(loading);
+        const auto same = std::find(loadedTiles.begin(), end, m_state.LevelLayout[index]);
+        if (same == end) {
+            loadedTiles[loading] = m_state.LevelLayout[index];
+            loads[loading++] = cell;
+        } else {
+            copies[copying++] = {cell, loads[std::size_t(same - loadedTiles.begin())]};
+        }
+    }
+    if (loading == 0)
         return;
     const Folder tiles(m_state.TileFolder);
-    loadCells(tiles, std::span(showing).first(count), m_state.LastHorz, m_state.LastVert);
+    loadCells(tiles, std::span(loads).first(loading), m_state.LastHorz, m_state.LastVert);
+    for (const ViewGeometry::Move &copy : std::span(copies).first(copying))
+        setCell(copy.to, m_cells[copy.from]);
 }
 
 QString LevelView::cellDescription(int n) const

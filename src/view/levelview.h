@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 class Folder;
 
@@ -50,6 +51,9 @@ public:
     // Sets the layout byte at index to tile, as undo and redo do; a cell that
     // shows it at the view's position loads its picture again.
     void SetLayoutTile(int index, quint8 tile);
+    // The same for many bytes at once: each (index, tile) of changes is set, then the
+    // cells that show any of them load their pictures together.
+    void SetLayoutTiles(std::span<const std::pair<int, quint8>> changes);
 
     const TilePicture &cell(int n) const { return m_cells[n]; }
     // What cell n shows at the view's position: "Tile 2A (t2A.gif), row 3,
