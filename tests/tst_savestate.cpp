@@ -92,6 +92,7 @@ private slots:
 
     void whatStandsAtThePath_data();
     void whatStandsAtThePath();
+    void saveRecreatesAVanishedFile_data();
     void saveRecreatesAVanishedFile();
     void saveLengthensAShortenedFile();
     void savePutsTheImageBackOverForeignChanges();
@@ -99,10 +100,13 @@ private slots:
     void saveFailures();
     void nothingButWhatWasAcceptedIsWritten_data();
     void nothingButWhatWasAcceptedIsWritten();
+    void modeOwnerAndGroupAreKept_data();
     void modeOwnerAndGroupAreKept();
 
     void failedStepsLeaveTheSavestate_data();
     void failedStepsLeaveTheSavestate();
+    void aFullDiskAfterTheImage_data();
+    void aFullDiskAfterTheImage();
     void aSizeLimitFailsTheSaveWithNoLeftover();
     void aFailedFolderFlushStillSaves();
     void aKilledSaveLeavesOldOrNewBytes_data();
@@ -430,19 +434,36 @@ void SavestateTest::whatStandsAtThePath()
         QVERIFY(entry.stamp == FileStamp::fromStatus(statusOf(file)));
 }
 
+void SavestateTest::saveRecreatesAVanishedFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode"); // of the file written anew
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 002") << 002 << 0664;
+    QTest::newRow("umask 077") << 077 << 0600;
+}
+
 void SavestateTest::saveRecreatesAVanishedFile()
 {
+    QFETCH(int, umask);
+    QFETCH(int, mode);
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
+    QCOMPARE(chmod(QFile::encodeName(path("level.gs0")).constData(), 0600), 0);
     const SavestateFile opened = open(path("level.gs0"));
     m_state->LevelLayout[4096] = 0x42;
     QVERIFY(QFile::remove(path("level.gs0")));
 
     QCOMPARE(LookAtSavestate(opened).kind, Kind::Missing);
-    QCOMPARE(save(opened).result, Result::Saved);
+    // A new file, as any program makes one: the user's umask decides its mode.
+    const mode_t before = ::umask(mode_t(umask));
+    const SaveOutcome outcome = save(opened);
+    ::umask(before);
+    QCOMPARE(outcome.result, Result::Saved);
     QByteArray expected = bytes;
     expected[46200] = 0x42;
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(statusOf(path("level.gs0")).st_mode & 07777, mode_t(mode));
 }
 
 void SavestateTest::saveLengthensAShortenedFile()
@@ -559,24 +580,36 @@ void SavestateTest::nothingButWhatWasAcceptedIsWritten()
     QCOMPARE(leftovers(), QStringList());
 }
 
+void SavestateTest::modeOwnerAndGroupAreKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0604") << 0604;
+    QTest::newRow("setgid, 2664") << 02664;
+    QTest::newRow("setuid, 4755") << 04755;
+    QTest::newRow("sticky, 1644") << 01644;
+}
+
 void SavestateTest::modeOwnerAndGroupAreKept()
 {
+    QFETCH(int, mode);
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
     Fixtures::writeFile(file, bytes);
     const QByteArray name = QFile::encodeName(file);
-    QCOMPARE(chmod(name.constData(), 0604), 0);
     // Only root can hand a file to someone else.
     const uid_t owner = geteuid() == 0 ? 4321 : geteuid();
     const gid_t group = geteuid() == 0 ? 8765 : getegid();
     QCOMPARE(chown(name.constData(), owner, group), 0);
+    // After the owner: a change of owner takes the set-id bits away.
+    QCOMPARE(chmod(name.constData(), mode_t(mode)), 0);
+    QCOMPARE(statusOf(file).st_mode & 07777, mode_t(mode));
     QCOMPARE(link(name.constData(), QFile::encodeName(path("hard.gs0")).constData()), 0);
     const SavestateFile opened = open(file);
     m_state->LevelLayout[0] ^= 0xFF;
 
     QCOMPARE(save(opened).result, Result::Saved);
     const struct stat after = statusOf(file);
-    QCOMPARE(after.st_mode & 07777, mode_t(0604));
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
     QCOMPARE(after.st_uid, owner);
     QCOMPARE(after.st_gid, group);
     QVERIFY(after.st_ino != opened.stamp.inode);
@@ -635,6 +668,47 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     // Nothing changed: the next save finds the file as it was opened.
     QCOMPARE(LookAtSavestate(opened).kind, Kind::Opened);
     QCOMPARE(save(opened).result, Result::Saved);
+}
+
+void SavestateTest::aFullDiskAfterTheImage_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no room") << ENOSPC << Result::NoNewFile << "No space left on device";
+    QTest::newRow("quota") << EDQUOT << Result::NoNewFile << "Disk quota exceeded";
+    QTest::newRow("I/O error") << EIO << Result::Failed << "Input/output error";
+}
+
+void SavestateTest::aFullDiskAfterTheImage()
+{
+    QFETCH(int, failure);
+    QFETCH(Result, result);
+    QFETCH(QString, reason);
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        // The image goes into the new file; the bytes after it do not.
+        SystemCalls::Failure failing(Call::Write, failure, SystemCalls::On::Files, 1, 1);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.error, result == Result::Failed
+                                ? QStringLiteral("Could not write %1: %2.").arg(file, reason)
+                                : QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(file, reason));
+    QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(), QStringList());
+    if (result == Result::Failed)
+        return;
+    // The offer taken: the savestate itself takes the edit and keeps its tail.
+    QCOMPARE(save(opened, SaveMethod::InPlace).result, Result::Saved);
+    QByteArray expected = bytes;
+    expected[42104] = char(expected[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), expected);
 }
 
 void SavestateTest::aSizeLimitFailsTheSaveWithNoLeftover()
