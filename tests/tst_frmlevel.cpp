@@ -284,6 +284,8 @@ void FrmLevelTest::wheelStepsTheBars_data()
     QTest::newRow("a notch left") << "cell" << QPoint(7, 2) << QList{left} << false << QPoint(6, 2) << 3;
     QTest::newRow("Shift and a notch down") << "cell" << QPoint(0, 0) << QList{down} << true << QPoint(1, 0) << 3;
     QTest::newRow("Shift and a notch up") << "cell" << QPoint(4, 4) << QList{up} << true << QPoint(3, 4) << 3;
+    QTest::newRow("Shift and a notch right") << "cell" << QPoint(4, 4) << QList{right} << true << QPoint(5, 4) << 3;
+    QTest::newRow("Shift and a notch left") << "cell" << QPoint(4, 4) << QList{left} << true << QPoint(3, 4) << 3;
     QTest::newRow("two notches at once") << "cell" << QPoint(0, 0) << QList{QPoint(0, -240)} << false << QPoint(0, 2)
                                          << 8;
     QTest::newRow("a touchpad's small moves, a notch in all") << "cell" << QPoint(0, 0)
