@@ -105,8 +105,6 @@ private slots:
 
     void failedStepsLeaveTheSavestate_data();
     void failedStepsLeaveTheSavestate();
-    void aFullDiskAfterTheImage_data();
-    void aFullDiskAfterTheImage();
     void aSizeLimitFailsTheSaveWithNoLeftover();
     void aFailedFolderFlushStillSaves();
     void aKilledSaveLeavesOldOrNewBytes_data();
@@ -623,23 +621,29 @@ void SavestateTest::failedStepsLeaveTheSavestate_data()
     QTest::addColumn<int>("failure");
     QTest::addColumn<Result>("result");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("passing"); // calls of that kind that go through first
     const Result failed = Result::Failed;
     const Result noNewFile = Result::NoNewFile;
-    QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied";
-    QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system";
-    QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device";
-    QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded";
-    QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error";
-    QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error";
-    QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device";
+    QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied" << 0;
+    QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system" << 0;
+    QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device" << 0;
+    QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded" << 0;
+    QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device" << 0;
+    // The image goes in; the bytes after it find the disk full.
+    QTest::newRow("write after the image, ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device"
+                                                   << 1;
+    QTest::newRow("write after the image, EDQUOT") << Call::Write << EDQUOT << noNewFile << "Disk quota exceeded" << 1;
+    QTest::newRow("write after the image, EIO") << Call::Write << EIO << failed << "Input/output error" << 1;
     QTest::newRow("owner") << Call::SetOwner << EPERM << noNewFile
-                           << "it cannot be given the savestate's owner and group (Operation not permitted)";
-    QTest::newRow("mode") << Call::SetMode << EIO << failed << "Input/output error";
-    QTest::newRow("flush EIO") << Call::Flush << EIO << failed << "Input/output error";
-    QTest::newRow("flush ENOSPC") << Call::Flush << ENOSPC << noNewFile << "No space left on device";
-    QTest::newRow("close EIO") << Call::Close << EIO << failed << "Input/output error";
-    QTest::newRow("close EDQUOT") << Call::Close << EDQUOT << noNewFile << "Disk quota exceeded";
-    QTest::newRow("rename") << Call::Rename << EBUSY << failed << "Device or resource busy";
+                           << "it cannot be given the savestate's owner and group (Operation not permitted)" << 0;
+    QTest::newRow("mode") << Call::SetMode << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("flush EIO") << Call::Flush << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("flush ENOSPC") << Call::Flush << ENOSPC << noNewFile << "No space left on device" << 0;
+    QTest::newRow("close EIO") << Call::Close << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("close EDQUOT") << Call::Close << EDQUOT << noNewFile << "Disk quota exceeded" << 0;
+    QTest::newRow("rename") << Call::Rename << EBUSY << failed << "Device or resource busy" << 0;
 }
 
 void SavestateTest::failedStepsLeaveTheSavestate()
@@ -648,6 +652,7 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     QFETCH(int, failure);
     QFETCH(Result, result);
     QFETCH(QString, reason);
+    QFETCH(int, passing);
     const QByteArray bytes = Fixtures::savestateBytes(150000);
     const QString file = path("level.gs0");
     Fixtures::writeFile(file, bytes);
@@ -655,7 +660,7 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     m_state->LevelLayout[0] ^= 0xFF;
     SaveOutcome outcome;
     {
-        SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1);
+        SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1, passing);
         outcome = save(opened);
     }
     QCOMPARE(outcome.result, result);
@@ -668,47 +673,6 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     // Nothing changed: the next save finds the file as it was opened.
     QCOMPARE(LookAtSavestate(opened).kind, Kind::Opened);
     QCOMPARE(save(opened).result, Result::Saved);
-}
-
-void SavestateTest::aFullDiskAfterTheImage_data()
-{
-    QTest::addColumn<int>("failure");
-    QTest::addColumn<Result>("result");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("no room") << ENOSPC << Result::NoNewFile << "No space left on device";
-    QTest::newRow("quota") << EDQUOT << Result::NoNewFile << "Disk quota exceeded";
-    QTest::newRow("I/O error") << EIO << Result::Failed << "Input/output error";
-}
-
-void SavestateTest::aFullDiskAfterTheImage()
-{
-    QFETCH(int, failure);
-    QFETCH(Result, result);
-    QFETCH(QString, reason);
-    const QByteArray bytes = Fixtures::savestateBytes(150000);
-    const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
-    SaveOutcome outcome;
-    {
-        // The image goes into the new file; the bytes after it do not.
-        SystemCalls::Failure failing(Call::Write, failure, SystemCalls::On::Files, 1, 1);
-        outcome = save(opened);
-    }
-    QCOMPARE(outcome.result, result);
-    QCOMPARE(outcome.error, result == Result::Failed
-                                ? QStringLiteral("Could not write %1: %2.").arg(file, reason)
-                                : QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(file, reason));
-    QCOMPARE(Fixtures::readFile(file), bytes);
-    QCOMPARE(leftovers(), QStringList());
-    if (result == Result::Failed)
-        return;
-    // The offer taken: the savestate itself takes the edit and keeps its tail.
-    QCOMPARE(save(opened, SaveMethod::InPlace).result, Result::Saved);
-    QByteArray expected = bytes;
-    expected[42104] = char(expected[42104] ^ 0xFF);
-    QCOMPARE(Fixtures::readFile(file), expected);
 }
 
 void SavestateTest::aSizeLimitFailsTheSaveWithNoLeftover()

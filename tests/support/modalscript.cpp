@@ -15,7 +15,8 @@ constexpr int Bound = 200;
 
 QString describe(QWidget *modal)
 {
-    QString text = QStringLiteral("%1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
+    QString text =
+        QStringLiteral("%1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
     if (auto *box = qobject_cast<QMessageBox *>(modal))
         text += QStringLiteral(" (%1)").arg(box->text().simplified());
     return text;
