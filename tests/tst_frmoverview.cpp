@@ -83,6 +83,7 @@ private slots:
     void chooserTakesOnlyAClickOnOneTile();
     void chooserHoverWhileThePictureLoads_data();
     void chooserHoverWhileThePictureLoads();
+    void newTilesetWhileDecoding_data();
     void newTilesetWhileDecoding();
     void closeButtonHides();
     void opensNoWiderThanTheWorkArea_data();
@@ -563,11 +564,20 @@ void FrmOverviewTest::chooserHoverWhileThePictureLoads()
     QCOMPARE(m_mdi->hoverStatus()->text(), reason.isEmpty() ? place : place + "; " + note);
 }
 
+void FrmOverviewTest::newTilesetWhileDecoding_data()
+{
+    QTest::addColumn<bool>("withOverview"); // shown beside the chooser
+    QTest::newRow("chooser and overview") << true;
+    QTest::newRow("chooser alone") << false;
+}
+
 void FrmOverviewTest::newTilesetWhileDecoding()
 {
+    QFETCH(bool, withOverview);
     chooseTileset(m_a + "/a.sts");
     m_mdi->tilesAction()->trigger();
-    m_mdi->overviewAction()->trigger();
+    if (withOverview)
+        m_mdi->overviewAction()->trigger();
     QVERIFY(m_mdi->thumbnails().decoding() > 0);
     m_loader.reset();
     QCoreApplication::processEvents();
@@ -587,6 +597,8 @@ void FrmOverviewTest::newTilesetWhileDecoding()
         const QPoint centre = QPoint(1 + tile % 16 * 29 + 14, 1 + tile / 16 * 29 + 14);
         QCOMPARE(tiles.pixelColor(centre), Fixtures::tileColour(quint8(tile), 1));
     }
+    if (!withOverview)
+        return;
     const QImage overview = onScreen(m_mdi->overviewWindow());
     for (int index : {256 + 40, 3 * 256 + 100, 4096}) {
         const int row = index / 256, column = index % 256;
