@@ -562,6 +562,15 @@ void FrmOverviewTest::chooserHoverWhileThePictureLoads()
     const QString note = QStringLiteral("Could not read %1/%2: %3.").arg(folder, name, reason);
     QCOMPARE(tiles.toolTip(), reason.isEmpty() ? place : place + '\n' + note);
     QCOMPARE(m_mdi->hoverStatus()->text(), reason.isEmpty() ? place : place + "; " + note);
+    // Tile 2A's picture lies at pixels 291..318 by 59..86: the picture, or the
+    // mark of one that cannot be read.
+    QCOMPARE(onScreen(&tiles).pixelColor(293, 73),
+             reason.isEmpty() ? Fixtures::tileColour(0x2A) : QColor(48, 16, 16));
+
+    // The pointer gone, the status line says nothing of the chooser.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&tiles, &leave);
+    QCOMPARE(m_mdi->hoverStatus()->text(), QString());
 }
 
 void FrmOverviewTest::newTilesetWhileDecoding_data()
