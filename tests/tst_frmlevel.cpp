@@ -88,6 +88,7 @@ private slots:
     void aFailedSaveLeavesNothingToAskAbout();
     void aFolderThatCannotTakeAFileGetsTheOffer_data();
     void aFolderThatCannotTakeAFileGetsTheOffer();
+    void aChangeDuringTheOfferTriesANewCopyAgain();
     void aFailedFolderFlushCountsAsSaved();
     void aChangedFileIsAskedAboutOnceWithTheOffer();
     void aChangeAtTheMomentOfTheSaveIsAskedAbout_data();
@@ -287,6 +288,8 @@ void FrmLevelTest::wheelStepsTheBars_data()
     QTest::newRow("a notch left") << "cell" << QPoint(7, 2) << QList{left} << false << QPoint(6, 2) << 3;
     QTest::newRow("Shift and a notch down") << "cell" << QPoint(0, 0) << QList{down} << true << QPoint(1, 0) << 3;
     QTest::newRow("Shift and a notch up") << "cell" << QPoint(4, 4) << QList{up} << true << QPoint(3, 4) << 3;
+    QTest::newRow("Shift and a notch right") << "cell" << QPoint(4, 4) << QList{right} << true << QPoint(5, 4) << 3;
+    QTest::newRow("Shift and a notch left") << "cell" << QPoint(4, 4) << QList{left} << true << QPoint(3, 4) << 3;
     QTest::newRow("two notches at once") << "cell" << QPoint(0, 0) << QList{QPoint(0, -240)} << false << QPoint(0, 2)
                                          << 8;
     QTest::newRow("a touchpad's small moves, a notch in all") << "cell" << QPoint(0, 0)
@@ -830,6 +833,43 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
     QCOMPARE(Fixtures::readFile(file).at(42104 + 256), char(1));
     QCOMPARE(inodeOf(file), inode); // the very file, rewritten
     QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+}
+
+void FrmLevelTest::aChangeDuringTheOfferTriesANewCopyAgain()
+{
+    SwappingPrompter prompter;
+    frmLevel window(*m_session, prompter);
+    const QString file = path("level.gs0");
+    const ino_t inode = inodeOf(file);
+    m_state->LevelLayout[256] = 1;
+    // The emulator saves the slot while the offer to write in place is up.
+    prompter.duringQuestion = [&] {
+        Fixtures::writeFile(file, Fixtures::savestateBytes(140408, 99));
+        Fixtures::setModified(file, 1000000000, 7);
+    };
+    prompter.answers = {true, true, true};
+    {
+        // The folder takes no new file at all.
+        SystemCalls::Failure refused(SystemCalls::Call::CreateFile, EACCES, SystemCalls::On::Any);
+        window.cmdWriteState()->click();
+    }
+    const QString offer = QStringLiteral("Could not write a new copy of %1 in its folder: Permission denied. Write "
+                                         "into the savestate in place instead? If that is cut short (a crash, a "
+                                         "power cut), it is left part old and part new.")
+                              .arg(file);
+    // Yes to the change: a new copy is tried first again, so the offer comes again.
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Question),
+             (QStringList{offer,
+                          QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it "
+                                         "was opened and your edits?")
+                              .arg(file),
+                          offer}));
+    QCOMPARE(prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QByteArray edited = m_savestate;
+    edited[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(inodeOf(file), inode);
 }
 
 void FrmLevelTest::aFailedFolderFlushCountsAsSaved()

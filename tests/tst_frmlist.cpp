@@ -26,6 +26,7 @@ private slots:
     void fillShowsFiveConsecutiveTiles();
     void clickMakesTheEntryCurrent_data();
     void clickMakesTheEntryCurrent();
+    void scrollingKeepsTheCurrentTile_data();
     void scrollingKeepsTheCurrentTile();
     void thumbDragRefillsOnceOnRelease();
     void wheelStepsTheBar_data();
@@ -117,20 +118,31 @@ void FrmListTest::clickMakesTheEntryCurrent_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("entry");
-    QTest::addColumn<QString>("sampleTip");
-    QTest::newRow("0, entry 0") << 0 << 0 << "Current tile: 0";
-    QTest::newRow("10, entry 2") << 10 << 2 << "Current tile: C";
-    QTest::newRow("251, entry 4") << 251 << 4 << "Current tile: FF";
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("sampleTip"); // empty: no tile became current
+    QTest::newRow("0, entry 0") << 0 << 0 << Qt::LeftButton << "Current tile: 0";
+    QTest::newRow("10, entry 2") << 10 << 2 << Qt::LeftButton << "Current tile: C";
+    QTest::newRow("251, entry 4") << 251 << 4 << Qt::LeftButton << "Current tile: FF";
+    QTest::newRow("10, entry 2, right button") << 10 << 2 << Qt::RightButton << "";
+    QTest::newRow("10, entry 2, middle button") << 10 << 2 << Qt::MiddleButton << "";
 }
 
 void FrmListTest::clickMakesTheEntryCurrent()
 {
     QFETCH(int, first);
     QFETCH(int, entry);
+    QFETCH(Qt::MouseButton, button);
     QFETCH(QString, sampleTip);
     m_window->vScroll()->setValue(first);
     m_window->FillPalette(first);
-    QTest::mouseClick(m_window->imgList(entry), Qt::LeftButton);
+    QTest::mouseClick(m_window->imgList(entry), button);
+    if (sampleTip.isEmpty()) {
+        QCOMPARE(int(m_state->CurrentTile), 0);
+        QVERIFY(m_palette->current().isEmpty());
+        QVERIFY(m_window->imgSample()->picture().isEmpty());
+        QCOMPARE(m_window->imgSample()->toolTip(), QString());
+        return;
+    }
     QCOMPARE(int(m_state->CurrentTile), first + entry);
     const qint64 shown = m_window->imgList(entry)->picture().image.cacheKey();
     QCOMPARE(m_window->Picture1()->picture().image.cacheKey(), shown);
@@ -139,17 +151,35 @@ void FrmListTest::clickMakesTheEntryCurrent()
     QCOMPARE(m_palette->current().tile, quint8(first + entry));
 }
 
+void FrmListTest::scrollingKeepsTheCurrentTile_data()
+{
+    QTest::addColumn<int>("first"); // where the bar is scrolled to
+    QTest::addColumn<int>("marked"); // the entry that shows tile 3, -1 for none
+    QTest::newRow("far away") << 100 << -1;
+    QTest::newRow("two tiles on") << 2 << 1;
+    QTest::newRow("three tiles on") << 3 << 0;
+    QTest::newRow("just past it") << 4 << -1;
+}
+
 void FrmListTest::scrollingKeepsTheCurrentTile()
 {
+    QFETCH(int, first);
+    QFETCH(int, marked);
     m_window->FillPalette(0);
     QTest::mouseClick(m_window->imgList(3), Qt::LeftButton);
     const qint64 sample = m_window->imgSample()->picture().image.cacheKey();
 
-    m_window->vScroll()->setValue(100);
+    m_window->vScroll()->setValue(first);
     QCOMPARE(m_state->CurrentTile, quint8(3));
     QCOMPARE(m_window->imgSample()->picture().image.cacheKey(), sample);
     QCOMPARE(m_window->Picture1()->picture().tile, quint8(3));
-    QCOMPARE(m_window->imgList(0)->picture().tile, quint8(100));
+    QCOMPARE(m_window->imgList(0)->picture().tile, quint8(first));
+    // The coloured border goes with the current tile.
+    const QColor highlight = m_window->palette().color(QPalette::Highlight);
+    for (int i = 0; i < 5; ++i) {
+        const QColor border = m_window->imgList(i)->grab().toImage().pixelColor(0, 0);
+        QVERIFY2((border == highlight) == (i == marked), qPrintable(QStringLiteral("entry %1").arg(i)));
+    }
 }
 
 void FrmListTest::wheelStepsTheBar_data()

@@ -101,6 +101,7 @@ private slots:
     void saveAndExit_data();
     void saveAndExit();
     void statusLine();
+    void statusLineGivesWhyAPictureIsUnreadable();
     void usageAndAbout();
     void usageAndAboutCloseWithKeys_data();
     void usageAndAboutCloseWithKeys();
@@ -543,6 +544,15 @@ void FrmMdiTest::statusLine()
     QCOMPARE(w.unsavedStatus()->text(), QStringLiteral("2 placements not saved"));
     w.saveAction()->trigger();
     QCOMPARE(w.unsavedStatus()->text(), QString());
+    // Both undone and another made: all three lie between the file and the
+    // layout, and the next save leaves none.
+    w.undoAction()->trigger();
+    w.undoAction()->trigger();
+    QCOMPARE(w.unsavedStatus()->text(), QStringLiteral("2 placements not saved"));
+    QTest::mouseClick(level.mapTile(7), Qt::LeftButton);
+    QCOMPARE(w.unsavedStatus()->text(), QStringLiteral("3 placements not saved"));
+    w.saveAction()->trigger();
+    QCOMPARE(w.unsavedStatus()->text(), QString());
 
     // Over a palette entry, then its bar scrolled by the wheel.
     QTest::mouseMove(palette.imgList(1));
@@ -554,6 +564,23 @@ void FrmMdiTest::statusLine()
     // Away from the cells and the entries, nothing.
     QTest::mouseMove(w.topBar(), QPoint(400, 20));
     QTRY_COMPARE(w.hoverStatus()->text(), QString());
+}
+
+void FrmMdiTest::statusLineGivesWhyAPictureIsUnreadable()
+{
+    // Cell 5 at the origin shows index 513, whose picture cannot be read.
+    const quint8 tile = quint8(Fixtures::savestateBytes()[42104 + 513]);
+    const QString picture = m_dir.filePath(Expected::pictureName("t", tile));
+    m_loader.failing.insert(picture);
+    openAndChooseTiles();
+    frmLevel &level = *m_mdi->levelWindow();
+    QCOMPARE(level.mapTile(5)->picture().kind, TilePicture::Kind::Unreadable);
+    QTest::mouseMove(level.mapTile(5));
+    // One line: the place, then why.
+    QTRY_COMPARE(m_mdi->hoverStatus()->text(),
+                 QStringLiteral("Tile %1 (%2), row 2, column 1, layout index 513; Could not read %3: made to fail by "
+                                "the test.")
+                     .arg(QString::number(tile, 16).toUpper(), Expected::pictureName("t", tile), picture));
 }
 
 void FrmMdiTest::usageAndAbout()
@@ -583,6 +610,21 @@ void FrmMdiTest::usageAndAbout()
     QVERIFY(about.contains(QStringLiteral("public notes on the savestate format")));
     QVERIFY(about.contains(QStringLiteral("MIT License")));
     QVERIFY(about.contains(QStringLiteral("THE SOFTWARE IS PROVIDED \"AS IS\"")));
+    // The box wraps each paragraph itself: no line breaks inside one.
+    const QStringList paragraphs = about.split(QStringLiteral("\n\n"));
+    QCOMPARE(paragraphs.size(), 7);
+    for (const QString &paragraph : paragraphs)
+        QVERIFY2(!paragraph.contains(u'\n'), qPrintable(paragraph));
+    QCOMPARE(paragraphs[2], QStringLiteral("MIT License"));
+    QCOMPARE(paragraphs[4],
+             QStringLiteral("Permission is hereby granted, free of charge, to any person obtaining a copy of this "
+                            "software and associated documentation files (the \"Software\"), to deal in the Software "
+                            "without restriction, including without limitation the rights to use, copy, modify, "
+                            "merge, publish, distribute, sublicense, and/or sell copies of the Software, and to "
+                            "permit persons to whom the Software is furnished to do so, subject to the following "
+                            "conditions:"));
+    QCOMPARE(paragraphs[5], QStringLiteral("The above copyright notice and this permission notice shall be included in "
+                                           "all copies or substantial portions of the Software."));
     QVERIFY(!about.contains(QStringLiteral("1.0")));
 }
 

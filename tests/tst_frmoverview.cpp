@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +47,17 @@ private:
     QRegion &m_painted;
 };
 
+// What the screen shows of widget once the repaints asked for are done: its
+// window's pixels as last painted. grab() would paint the widget afresh, and
+// so show what a repaint would, even where none was asked for.
+static QImage onScreen(QWidget *widget)
+{
+    QCoreApplication::processEvents();
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
 class FrmOverviewTest : public QObject
 {
     Q_OBJECT
@@ -61,11 +75,19 @@ private slots:
     void frameFollowsTheScrollBars();
     void changedBytesAreMarked();
     void hoverNamesTheByte();
+    void aPlacedTileGetsItsPicture_data();
     void aPlacedTileGetsItsPicture();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
+    void chooserTakesOnlyAClickOnOneTile_data();
+    void chooserTakesOnlyAClickOnOneTile();
+    void chooserHoverWhileThePictureLoads_data();
+    void chooserHoverWhileThePictureLoads();
+    void newTilesetWhileDecoding_data();
     void newTilesetWhileDecoding();
     void closeButtonHides();
+    void opensNoWiderThanTheWorkArea_data();
+    void opensNoWiderThanTheWorkArea();
 
 private:
     void chooseTileset(const QString &description);
@@ -76,6 +98,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_a, m_b;
+    QString m_c; // tile 2A's picture is no GIF
     std::unique_ptr<EditorSession> m_session;
     EditorState *m_state = nullptr;
     CountingLoader m_loader;
@@ -93,6 +116,10 @@ void FrmOverviewTest::initTestCase()
     Fixtures::writeDescription(m_a, "a.sts", "a\n");
     Fixtures::writeDescription(m_b, "b.sts", "b\n");
     Fixtures::writeDescription(m_b, "empty.sts", "");
+    m_c = m_dir.filePath("c");
+    Fixtures::writeTileset(m_c, "c", 2);
+    Fixtures::writeFile(m_c + "/c2A.gif", QByteArray("not a picture"));
+    Fixtures::writeDescription(m_c, "c.sts", "c\n");
     Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
 }
 
@@ -145,7 +172,7 @@ QStringList FrmOverviewTest::names(const QList<int> &cells, int h, int v) const
 
 QColor FrmOverviewTest::overviewPixel(int x, int y)
 {
-    return m_mdi->overviewWindow()->grab().toImage().pixelColor(x, y);
+    return onScreen(m_mdi->overviewWindow()).pixelColor(x, y);
 }
 
 // Byte (row, column) lies at pixels column * 8 .. + 7 by (row - 1) * 8 .. + 7.
@@ -370,15 +397,32 @@ void FrmOverviewTest::hoverNamesTheByte()
     QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 2A (a2A.gif)"));
 }
 
+void FrmOverviewTest::aPlacedTileGetsItsPicture_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("overview shown") << true;
+    QTest::newRow("overview hidden again") << false;
+}
+
 void FrmOverviewTest::aPlacedTileGetsItsPicture()
 {
+    QFETCH(bool, shown);
     m_state->LevelLayout.fill(0x10);
     chooseTileset(m_a + "/a.sts");
     showOverview();
+    if (!shown)
+        m_mdi->overviewAction()->trigger();
+    QCOMPARE(m_mdi->overviewWindow()->isVisible(), shown);
     // A tile no byte held when the overview was shown: its picture is read
     // once it is placed. Cell 5 at (0, 0) is row 2, column 1.
     m_state->CurrentTile = 0xEE;
     m_mdi->levelWindow()->PlaceTile(5);
+    if (!shown) {
+        // Hidden, nothing is read for it.
+        QCoreApplication::processEvents();
+        QCOMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::NotRead);
+        return;
+    }
     QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
     QCoreApplication::processEvents();
     QCOMPARE(overviewPixel(1 * 8 + 4, 1 * 8 + 4), Fixtures::tileColour(0xEE));
@@ -408,8 +452,8 @@ void FrmOverviewTest::chooserClickOnTileFF()
     QCOMPARE(palette.imgSample()->picture().image.pixelColor(0, 0), Fixtures::tileColour(0xFF));
     // The fifth entry's border is coloured, the others' are not.
     const QColor marked = palette.palette().color(QPalette::Highlight);
-    QCOMPARE(palette.imgList(4)->grab().toImage().pixelColor(0, 0), marked);
-    QVERIFY(palette.imgList(3)->grab().toImage().pixelColor(0, 0) != marked);
+    QCOMPARE(onScreen(palette.imgList(4)).pixelColor(0, 0), marked);
+    QVERIFY(onScreen(palette.imgList(3)).pixelColor(0, 0) != marked);
     QCOMPARE(tiles.framedTile(), std::optional<quint8>(0xFF));
 
     // A tile in the middle: the bar goes to it and entry 0 is current.
@@ -417,8 +461,8 @@ void FrmOverviewTest::chooserClickOnTileFF()
     QCOMPARE(palette.vScroll()->value(), 0x12);
     QCOMPARE(m_state->CurrentTile, quint8(0x12));
     QCOMPARE(palette.imgSample()->picture().tile, quint8(0x12));
-    QCOMPARE(palette.imgList(0)->grab().toImage().pixelColor(0, 0), marked);
-    QVERIFY(palette.imgList(4)->grab().toImage().pixelColor(0, 0) != marked);
+    QCOMPARE(onScreen(palette.imgList(0)).pixelColor(0, 0), marked);
+    QVERIFY(onScreen(palette.imgList(4)).pixelColor(0, 0) != marked);
 }
 
 void FrmOverviewTest::chooserFramesTheCurrentTile()
@@ -438,7 +482,7 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QTRY_VERIFY(repainted.contains(QPoint(87, 10)));
     QVERIFY(repainted.contains(QPoint(0, 10)));
     tiles.removeEventFilter(&watcher);
-    const QImage image = tiles.grab().toImage();
+    const QImage image = onScreen(&tiles);
     const QColor frame = tiles.palette().color(QPalette::Highlight);
     // Tile 3's picture lies at pixels 88..115 by 1..28; the frame takes the
     // line around it and the picture's outermost pixels.
@@ -454,11 +498,95 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QCOMPARE(image.pixelColor(15, 464), QColor(Qt::black));
 }
 
-void FrmOverviewTest::newTilesetWhileDecoding()
+void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile_data()
 {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<int>("chosen"); // -1: none
+    const QPoint tile12(1 + 2 * 29 + 10, 1 + 1 * 29 + 10);
+    QTest::newRow("on one tile") << tile12 << tile12 + QPoint(5, 5) << 0x12;
+    QTest::newRow("released on the next tile") << tile12 << tile12 + QPoint(29, 0) << -1;
+    QTest::newRow("released on the tile below") << tile12 << tile12 + QPoint(0, 29) << -1;
+    QTest::newRow("released on the line between") << tile12 << QPoint(2 * 29 + 29, tile12.y()) << -1;
+    QTest::newRow("pressed on the line between") << QPoint(2 * 29, tile12.y()) << tile12 << -1;
+}
+
+void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QFETCH(int, chosen);
     chooseTileset(m_a + "/a.sts");
     m_mdi->tilesAction()->trigger();
-    m_mdi->overviewAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QSignalSpy spy(&tiles, &frmTiles::tileChosen);
+    QTest::mousePress(&tiles, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&tiles, release);
+    QTest::mouseRelease(&tiles, Qt::LeftButton, {}, release);
+    QCOMPARE(spy.count(), chosen < 0 ? 0 : 1);
+    QCOMPARE(int(m_state->CurrentTile), chosen < 0 ? 0 : chosen);
+    QCOMPARE(tiles.framedTile(), std::optional<quint8>(chosen < 0 ? 0 : chosen));
+}
+
+void FrmOverviewTest::chooserHoverWhileThePictureLoads_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason"); // empty: the picture is read
+    QTest::newRow("a picture") << "a" << "a2A.gif" << "";
+    QTest::newRow("no picture") << "c" << "c2A.gif" << "it is not a GIF file";
+}
+
+void FrmOverviewTest::chooserHoverWhileThePictureLoads()
+{
+    QFETCH(QString, set);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString folder = m_dir.filePath(set);
+    chooseTileset(folder + '/' + set + ".sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    // The pointer comes to tile 2A (row 2, column 10) before its picture is there.
+    const QPoint at(1 + 10 * 29 + 10, 1 + 2 * 29 + 10);
+    QMouseEvent move(QEvent::MouseMove, at, tiles.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&tiles, &move);
+    const TileThumbnails::Status loading = m_mdi->thumbnails().thumbnail(0x2A).status;
+    QVERIFY(loading == TileThumbnails::Status::NotRead || loading == TileThumbnails::Status::Decoding);
+    const QString place = QStringLiteral("Tile 2A (%1)").arg(name);
+    QCOMPARE(tiles.toolTip(), place);
+    QCOMPARE(m_mdi->hoverStatus()->text(), place);
+
+    // Once it is known, under the still pointer, at once.
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QString note = QStringLiteral("Could not read %1/%2: %3.").arg(folder, name, reason);
+    QCOMPARE(tiles.toolTip(), reason.isEmpty() ? place : place + '\n' + note);
+    QCOMPARE(m_mdi->hoverStatus()->text(), reason.isEmpty() ? place : place + "; " + note);
+    // Tile 2A's picture lies at pixels 291..318 by 59..86: the picture, or the
+    // mark of one that cannot be read.
+    QCOMPARE(onScreen(&tiles).pixelColor(293, 73),
+             reason.isEmpty() ? Fixtures::tileColour(0x2A) : QColor(48, 16, 16));
+
+    // The pointer gone, the status line says nothing of the chooser.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&tiles, &leave);
+    QCOMPARE(m_mdi->hoverStatus()->text(), QString());
+}
+
+void FrmOverviewTest::newTilesetWhileDecoding_data()
+{
+    QTest::addColumn<bool>("withOverview"); // shown beside the chooser
+    QTest::newRow("chooser and overview") << true;
+    QTest::newRow("chooser alone") << false;
+}
+
+void FrmOverviewTest::newTilesetWhileDecoding()
+{
+    QFETCH(bool, withOverview);
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    if (withOverview)
+        m_mdi->overviewAction()->trigger();
     QVERIFY(m_mdi->thumbnails().decoding() > 0);
     m_loader.reset();
     QCoreApplication::processEvents();
@@ -473,12 +601,14 @@ void FrmOverviewTest::newTilesetWhileDecoding()
     QCOMPARE(m_loader.count(), 5 + 12);
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
     QTest::qWait(20);
-    const QImage tiles = m_mdi->tilesWindow()->grab().toImage();
+    const QImage tiles = onScreen(m_mdi->tilesWindow());
     for (int tile = 0; tile < 256; ++tile) {
         const QPoint centre = QPoint(1 + tile % 16 * 29 + 14, 1 + tile / 16 * 29 + 14);
         QCOMPARE(tiles.pixelColor(centre), Fixtures::tileColour(quint8(tile), 1));
     }
-    const QImage overview = m_mdi->overviewWindow()->grab().toImage();
+    if (!withOverview)
+        return;
+    const QImage overview = onScreen(m_mdi->overviewWindow());
     for (int index : {256 + 40, 3 * 256 + 100, 4096}) {
         const int row = index / 256, column = index % 256;
         QCOMPARE(overview.pixelColor(column * 8 + 4, (row - 1) * 8 + 4),
@@ -516,6 +646,28 @@ void FrmOverviewTest::closeButtonHides()
     }
     QVERIFY(m_mdi->tilesFrame()->geometry().right() < 1280);
     QVERIFY(m_mdi->overviewFrame()->geometry().right() < 1280);
+}
+
+void FrmOverviewTest::opensNoWiderThanTheWorkArea_data()
+{
+    QTest::addColumn<QSize>("mainWindow");
+    QTest::addColumn<int>("width"); // of the overview's window
+    QTest::newRow("small main window") << QSize(684, 360) << 676;
+    QTest::newRow("large main window") << QSize(1280, 900) << 1034;
+}
+
+void FrmOverviewTest::opensNoWiderThanTheWorkArea()
+{
+    QFETCH(QSize, mainWindow);
+    QFETCH(int, width);
+    m_mdi->resize(mainWindow);
+    QTRY_COMPARE(m_mdi->size(), mainWindow);
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->overviewAction()->trigger();
+    QCOMPARE(m_mdi->overviewFrame()->width(), width);
+    // Its left edge where the palette's is, its right edge inside the area.
+    QCOMPARE(m_mdi->overviewFrame()->x(), 4);
+    QVERIFY(m_mdi->overviewFrame()->geometry().right() < m_mdi->mdiArea()->width());
 }
 
 QTEST_MAIN(FrmOverviewTest)

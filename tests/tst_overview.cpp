@@ -266,6 +266,8 @@ void OverviewTest::changedBytesAreOutlined()
 void OverviewTest::picturesBeforeTheyArrive()
 {
     TileThumbnails thumbnails({8, 28});
+    QList<quint8> arrived;
+    connect(&thumbnails, &TileThumbnails::pictureArrived, this, [&](quint8 tile) { arrived.append(tile); });
     Layout layout{};
     // No tileset yet: a request reads nothing.
     thumbnails.request(0);
@@ -274,6 +276,8 @@ void OverviewTest::picturesBeforeTheyArrive()
     thumbnails.request(0);
     QCOMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Decoding);
     QCOMPARE(thumbnails.thumbnail(0).fileName, m_a + "a0.gif");
+    // Asked for again while it decodes, it is not read again: it arrives once.
+    thumbnails.request(0);
     // Until the decoded picture is delivered, a plain square; in the
     // chooser's size, with the tile's number on it in a lighter grey.
     const QImage image = paint(layout, layout, thumbnails, {100, 10});
@@ -291,6 +295,9 @@ void OverviewTest::picturesBeforeTheyArrive()
     }
     QVERIFY2(lighter >= 6, qPrintable(QString::number(lighter)));
     QTRY_COMPARE(thumbnails.thumbnail(0).status, TileThumbnails::Status::Ready);
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(arrived, QList<quint8>{0});
     QCOMPARE(thumbnails.image(0, 8).size(), QSize(8, 8));
     QCOMPARE(thumbnails.image(0, 28).size(), QSize(28, 28));
     QCOMPARE(QColor(thumbnails.image(0, 28).pixel(27, 27)), Fixtures::tileColour(0));

@@ -99,7 +99,7 @@ void RealDialogsTest::savestateDialogShowsItsSettings()
         again = look(modal);
         typeAndAccept(modal, "level.gs0");
     });
-    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY2(m_prompter.openFile(nullptr, dialog), qPrintable(script.problems().join(QStringLiteral("; "))));
     QVERIFY(script.finished());
     // The pattern was not taken for a file: the dialog listed it again.
     QCOMPARE(again.name, QStringLiteral("*.gs*"));
@@ -124,7 +124,7 @@ void RealDialogsTest::secondShowingStartsFromTheChosenFile()
         seen = look(modal);
         typeAndAccept(modal, "grass.sts");
     });
-    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY2(m_prompter.openFile(nullptr, dialog), qPrintable(script.problems().join(QStringLiteral("; "))));
     QCOMPARE(seen.title, QStringLiteral("Choose Level Tileset..."));
     QCOMPARE(seen.filters, QStringList{"*.sts"});
     QCOMPARE(seen.folder, m_dir.filePath("sets"));
@@ -160,7 +160,7 @@ void RealDialogsTest::typedPatternFiltersTheListing()
         listed = look(modal);
         typeAndAccept(modal, m_dir.filePath("a?.gs0")); // exists: a name, not a pattern
     });
-    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY2(m_prompter.openFile(nullptr, dialog), qPrintable(script.problems().join(QStringLiteral("; "))));
     QVERIFY(script.finished());
     QCOMPARE(listed.filters, QStringList{pattern});
     QCOMPARE(listed.folder, m_dir.path());
@@ -189,7 +189,7 @@ void RealDialogsTest::typedNames()
         folder = look(modal).folder;
         typeAndAccept(modal, typed);
     });
-    QVERIFY(m_prompter.openFile(nullptr, dialog));
+    QVERIFY2(m_prompter.openFile(nullptr, dialog), qPrintable(script.problems().join(QStringLiteral("; "))));
     QCOMPARE(dialog.fileName, QDir(folder).filePath(chosen));
 }
 

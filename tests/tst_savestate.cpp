@@ -94,6 +94,7 @@ private slots:
 
     void whatStandsAtThePath_data();
     void whatStandsAtThePath();
+    void saveRecreatesAVanishedFile_data();
     void saveRecreatesAVanishedFile();
     void saveLengthensAShortenedFile();
     void savePutsTheImageBackOverForeignChanges();
@@ -101,6 +102,7 @@ private slots:
     void saveFailures();
     void nothingButWhatWasAcceptedIsWritten_data();
     void nothingButWhatWasAcceptedIsWritten();
+    void modeOwnerAndGroupAreKept_data();
     void modeOwnerAndGroupAreKept();
 
     void failedStepsLeaveTheSavestate_data();
@@ -461,19 +463,36 @@ void SavestateTest::whatStandsAtThePath()
         QVERIFY(entry.stamp == FileStamp::fromStatus(statusOf(file)));
 }
 
+void SavestateTest::saveRecreatesAVanishedFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode"); // of the file written anew
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 002") << 002 << 0664;
+    QTest::newRow("umask 077") << 077 << 0600;
+}
+
 void SavestateTest::saveRecreatesAVanishedFile()
 {
+    QFETCH(int, umask);
+    QFETCH(int, mode);
     const QByteArray bytes = Fixtures::savestateBytes();
     Fixtures::writeFile(path("level.gs0"), bytes);
+    QCOMPARE(chmod(QFile::encodeName(path("level.gs0")).constData(), 0600), 0);
     const SavestateFile opened = open(path("level.gs0"));
     m_state->LevelLayout[4096] = 0x42;
     QVERIFY(QFile::remove(path("level.gs0")));
 
     QCOMPARE(LookAtSavestate(opened).kind, Kind::Missing);
-    QCOMPARE(save(opened).result, Result::Saved);
+    // A new file, as any program makes one: the user's umask decides its mode.
+    const mode_t before = ::umask(mode_t(umask));
+    const SaveOutcome outcome = save(opened);
+    ::umask(before);
+    QCOMPARE(outcome.result, Result::Saved);
     QByteArray expected = bytes;
     expected[46200] = 0x42;
     QCOMPARE(Fixtures::readFile(path("level.gs0")), expected);
+    QCOMPARE(statusOf(path("level.gs0")).st_mode & 07777, mode_t(mode));
 }
 
 void SavestateTest::saveLengthensAShortenedFile()
@@ -590,24 +609,36 @@ void SavestateTest::nothingButWhatWasAcceptedIsWritten()
     QCOMPARE(leftovers(), QStringList());
 }
 
+void SavestateTest::modeOwnerAndGroupAreKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0604") << 0604;
+    QTest::newRow("setgid, 2664") << 02664;
+    QTest::newRow("setuid, 4755") << 04755;
+    QTest::newRow("sticky, 1644") << 01644;
+}
+
 void SavestateTest::modeOwnerAndGroupAreKept()
 {
+    QFETCH(int, mode);
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
     Fixtures::writeFile(file, bytes);
     const QByteArray name = QFile::encodeName(file);
-    QCOMPARE(chmod(name.constData(), 0604), 0);
     // Only root can hand a file to someone else.
     const uid_t owner = geteuid() == 0 ? 4321 : geteuid();
     const gid_t group = geteuid() == 0 ? 8765 : getegid();
     QCOMPARE(chown(name.constData(), owner, group), 0);
+    // After the owner: a change of owner takes the set-id bits away.
+    QCOMPARE(chmod(name.constData(), mode_t(mode)), 0);
+    QCOMPARE(statusOf(file).st_mode & 07777, mode_t(mode));
     QCOMPARE(link(name.constData(), QFile::encodeName(path("hard.gs0")).constData()), 0);
     const SavestateFile opened = open(file);
     m_state->LevelLayout[0] ^= 0xFF;
 
     QCOMPARE(save(opened).result, Result::Saved);
     const struct stat after = statusOf(file);
-    QCOMPARE(after.st_mode & 07777, mode_t(0604));
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
     QCOMPARE(after.st_uid, owner);
     QCOMPARE(after.st_gid, group);
     QVERIFY(after.st_ino != opened.stamp.inode);
@@ -621,24 +652,31 @@ void SavestateTest::failedStepsLeaveTheSavestate_data()
     QTest::addColumn<int>("failure");
     QTest::addColumn<Result>("result");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("passing"); // calls of that kind that go through first
     const Result failed = Result::Failed;
     const Result noNewFile = Result::NoNewFile;
-    QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied";
-    QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system";
-    QTest::newRow("busy creating") << Call::CreateFile << EAGAIN << failed << "Resource temporarily unavailable";
-    QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device";
-    QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded";
-    QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error";
-    QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error";
-    QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device";
+    QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied" << 0;
+    QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system" << 0;
+    QTest::newRow("busy creating") << Call::CreateFile << EAGAIN << failed << "Resource temporarily unavailable"
+                                   << 0;
+    QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device" << 0;
+    QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded" << 0;
+    QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("write EIO") << Call::Write << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("write ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device" << 0;
+    // The image goes in; the bytes after it find the disk full.
+    QTest::newRow("write after the image, ENOSPC") << Call::Write << ENOSPC << noNewFile << "No space left on device"
+                                                   << 1;
+    QTest::newRow("write after the image, EDQUOT") << Call::Write << EDQUOT << noNewFile << "Disk quota exceeded" << 1;
+    QTest::newRow("write after the image, EIO") << Call::Write << EIO << failed << "Input/output error" << 1;
     QTest::newRow("owner") << Call::SetOwner << EPERM << noNewFile
-                           << "it cannot be given the savestate's owner and group (Operation not permitted)";
-    QTest::newRow("mode") << Call::SetMode << EIO << failed << "Input/output error";
-    QTest::newRow("flush EIO") << Call::Flush << EIO << failed << "Input/output error";
-    QTest::newRow("flush ENOSPC") << Call::Flush << ENOSPC << noNewFile << "No space left on device";
-    QTest::newRow("close EIO") << Call::Close << EIO << failed << "Input/output error";
-    QTest::newRow("close EDQUOT") << Call::Close << EDQUOT << noNewFile << "Disk quota exceeded";
-    QTest::newRow("rename") << Call::Rename << EBUSY << failed << "Device or resource busy";
+                           << "it cannot be given the savestate's owner and group (Operation not permitted)" << 0;
+    QTest::newRow("mode") << Call::SetMode << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("flush EIO") << Call::Flush << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("flush ENOSPC") << Call::Flush << ENOSPC << noNewFile << "No space left on device" << 0;
+    QTest::newRow("close EIO") << Call::Close << EIO << failed << "Input/output error" << 0;
+    QTest::newRow("close EDQUOT") << Call::Close << EDQUOT << noNewFile << "Disk quota exceeded" << 0;
+    QTest::newRow("rename") << Call::Rename << EBUSY << failed << "Device or resource busy" << 0;
 }
 
 void SavestateTest::failedStepsLeaveTheSavestate()
@@ -647,6 +685,7 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     QFETCH(int, failure);
     QFETCH(Result, result);
     QFETCH(QString, reason);
+    QFETCH(int, passing);
     const QByteArray bytes = Fixtures::savestateBytes(150000);
     const QString file = path("level.gs0");
     Fixtures::writeFile(file, bytes);
@@ -654,7 +693,7 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     m_state->LevelLayout[0] ^= 0xFF;
     SaveOutcome outcome;
     {
-        SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1);
+        SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1, passing);
         outcome = save(opened);
     }
     QCOMPARE(outcome.result, result);

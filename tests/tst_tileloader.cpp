@@ -311,6 +311,11 @@ void TileLoaderTest::sameAsQtReader_data()
         f.frame = {4, 5, 9, 7};
         f.transparent = 2;
     });
+    row("offset frame, transparent index 0", [](Flavour &f) {
+        f.frame = {4, 5, 9, 7};
+        f.background = 6;
+        f.transparent = 0;
+    });
     row("offset frame, interlaced", [](Flavour &f) {
         f.frame = {2, 3, 12, 11};
         f.interlaced = true;

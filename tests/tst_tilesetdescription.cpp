@@ -105,6 +105,13 @@ void TilesetDescriptionTest::readsTheFile()
 
     const QString bom = Fixtures::writeDescription(dir.path(), "bom.sts", "\xEF\xBB\xBFgr\n");
     QCOMPARE(ReadTilesetDescription(bom, &error).value_or("failed"), QStringLiteral("gr"));
+    const QString twoMarks = Fixtures::writeDescription(dir.path(), "bom2.sts", "\xEF\xBB\xBF\xEF\xBB\xBFgr\n");
+    QCOMPARE(ReadTilesetDescription(twoMarks, &error).value_or("failed"), QStringLiteral("gr"));
+
+    // A long first item is read whole.
+    const QByteArray longPrefix(100, 'g');
+    const QString longItem = Fixtures::writeDescription(dir.path(), "l.sts", longPrefix + ",x\nmore\n");
+    QCOMPARE(ReadTilesetDescription(longItem, &error).value_or("failed"), QString(100, u'g'));
 
     const QString emptyLine = Fixtures::writeDescription(dir.path(), "e.sts", "\n");
     QCOMPARE(ReadTilesetDescription(emptyLine, &error).value_or("failed"), QString());

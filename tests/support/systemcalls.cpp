@@ -24,6 +24,7 @@ struct Armed
     int count = 0; // failure: times left, -1 for all; kill: calls left to the one
     int error = 0;
     bool after = false;
+    int passing = 0; // failure: calls left to let through first
 };
 
 // Armed for the thread that armed them alone: Qt's own threads close and
@@ -75,6 +76,10 @@ bool fails(Call call, int handle = -1)
 {
     if (!applies(failure, call, handle) || failure.count == 0)
         return false;
+    if (failure.passing > 0) {
+        --failure.passing;
+        return false;
+    }
     if (failure.count > 0)
         --failure.count;
     errno = failure.error;
@@ -105,9 +110,9 @@ auto systemCall(const char *name, bool killAfter, Arguments... arguments)
 
 namespace SystemCalls {
 
-Failure::Failure(Call call, int error, On on, int times)
+Failure::Failure(Call call, int error, On on, int times, int passing)
 {
-    failure = {true, call, on, times, error, false};
+    failure = {true, call, on, times, error, false, passing};
 }
 
 Failure::~Failure()
@@ -171,10 +176,8 @@ int openat(int folder, const char *name, int flags, ...)
 int posix_fallocate(int handle, off_t offset, off_t length)
 {
     reachHolds(Call::Reserve, handle);
-    if (applies(failure, Call::Reserve, handle) && failure.count != 0) {
-        fails(Call::Reserve, handle);
+    if (fails(Call::Reserve, handle))
         return errno;
-    }
     const bool after = killsAt(Call::Reserve, handle);
     return systemCall<int (*)(int, off_t, off_t)>("posix_fallocate", after, handle, offset, length);
 }

@@ -33,10 +33,11 @@ enum class On { Files, Folders, Any };
 // While one of these lives, the next times calls of that kind on what on
 // names fail with the errno value error, doing nothing (a close still
 // closes: the descriptor is gone even when close fails). times -1: all.
+// The first passing such calls go through before that.
 class Failure
 {
 public:
-    Failure(Call call, int error, On on = On::Files, int times = -1);
+    Failure(Call call, int error, On on = On::Files, int times = -1, int passing = 0);
     ~Failure();
     Failure(const Failure &) = delete;
     Failure &operator=(const Failure &) = delete;
