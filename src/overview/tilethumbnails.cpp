@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+constexpr uint DecoderStackSize = 1024 * 1024;
+
+} // namespace
+
 static_assert(TileThumbnails::ByteBudget >= GifTileLoader::MaxFileSize,
               "the budget must leave room for the largest file a tile picture may be");
 
@@ -26,6 +32,10 @@ TileThumbnails::TileThumbnails(std::vector<int> sides, Decoder decoder, QObject 
     , m_decoder(std::move(decoder))
     , m_watchers(std::make_unique<QObject>())
 {
+    // A thread's stack takes address space whether it is used or not, and
+    // decoding needs little: where the address space is limited, the room
+    // goes to the pictures' bytes instead.
+    m_pool.setStackSize(DecoderStackSize);
     m_reader.setSingleShot(true);
     m_reader.setInterval(0);
     connect(&m_reader, &QTimer::timeout, this, &TileThumbnails::readNext);
