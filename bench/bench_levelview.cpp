@@ -615,17 +615,6 @@ QByteArray clearCodesAtTheLimit()
     return bytes + QByteArray("\0;", 2);
 }
 
-// The largest picture allowed, 1024 x 1024 in 256 colours of the bench's
-// pattern.
-QByteArray largestPicture(const QString &folder)
-{
-    const QString name = folder + QStringLiteral("/largest.gif");
-    QString problem;
-    if (!WriteGif(name, BenchTilePicture(0x5C, MaxTileSide), &problem))
-        return {};
-    return Fixtures::readFile(name);
-}
-
 struct HostileFile
 {
     const char *name;
@@ -653,11 +642,7 @@ BoundsFixture *g_bounds = nullptr;
 QString BoundsFixture::tileset(const QString &name, const QString &target)
 {
     const QString folder = m_dir.filePath(name);
-    QDir().mkpath(folder);
-    for (int tile = 0; tile < 256; ++tile)
-        ::link(QFile::encodeName(target).constData(),
-               QFile::encodeName(QDir(folder).filePath(Expected::pictureName(QStringLiteral("t"), quint8(tile))))
-                   .constData());
+    LinkTilePictures(folder, QStringLiteral("t"), target);
     return Fixtures::writeDescription(folder, QStringLiteral("set.sts"), "t\n");
 }
 
@@ -667,7 +652,7 @@ bool BoundsFixture::setUp(QString *error)
         *error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
         return false;
     }
-    const QByteArray largest = largestPicture(m_dir.path());
+    const QByteArray largest = LargestBenchPicture(m_dir.path());
     if (largest.isEmpty()) {
         *error = QStringLiteral("the largest picture could not be written");
         return false;
@@ -755,17 +740,6 @@ void TilesetChoice(benchmark::State &run)
     }
 }
 
-// The kernel's peak resident size of this process, in bytes.
-double peakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024;
-    return 0;
-}
-
 // What a program of its own reaches at its peak when it opens the savestate,
 // chooses the tileset and moves the palette on by one page: this benchmark
 // program run with --peak-memory, so that no other benchmark's memory counts.
@@ -803,7 +777,7 @@ int choiceForPeakMemory(const QString &savestate, const QString &description)
     program.choose(description);
     program.nextPalettePage();
     QCoreApplication::processEvents();
-    std::printf("%.0f\n", peakResident());
+    std::printf("%.0f\n", PeakResident());
     return 0;
 }
 
@@ -1096,6 +1070,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--peak-memory")
         return choiceForPeakMemory(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "--overview-budget")
+        return OverviewBudgetRun(QString::fromLocal8Bit(argv[2]));
 
     std::unique_ptr<RatioReporter> reporter = makeReporter(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,13 @@
 #pragma once
 
+#include <QString>
+
 // Deletes what the overview's benchmarks made, windows included; call it
 // before the application object goes.
 void ReleaseOverviewBenchmarks();
+
+// The program a budget run of the overview measures: bench --overview-budget
+// FOLDER shows the overview and the chooser, loads FOLDER's 256 pictures and
+// prints its peak resident bytes, the longest pause of its event loop in
+// milliseconds and the pictures that arrived ready.
+int OverviewBudgetRun(const QString &folder);

@@ -334,10 +334,10 @@ void OverviewTest::readsOneFilePerTurnWithinTheBudget_data()
     QTest::addColumn<qint64>("fileSize"); // 0: the picture as written
     QTest::addColumn<int>("atOnce");      // the most files read whose pictures have not arrived
     const int perThreads = 2 * QThread::idealThreadCount();
-    // A file is read while the bytes in decoding and a 16 MiB file more fit into 48 MiB.
+    // A file is read while the bytes in decoding and a 16 MiB file more fit into 32 MiB.
     QTest::newRow("small pictures: two files a thread") << qint64(0) << perThreads;
-    QTest::newRow("8 MiB: five files") << qint64(8 << 20) << qMin(perThreads, 5);
-    QTest::newRow("16 MiB: three files") << qint64(16 << 20) << qMin(perThreads, 3);
+    QTest::newRow("8 MiB: three files") << qint64(8 << 20) << qMin(perThreads, 3);
+    QTest::newRow("16 MiB: two files") << qint64(16 << 20) << qMin(perThreads, 2);
 }
 
 void OverviewTest::readsOneFilePerTurnWithinTheBudget()

@@ -40,7 +40,7 @@ public:
     };
 
     static constexpr int FilesPerThread = 2;
-    static constexpr qint64 ByteBudget = 48 * 1024 * 1024;
+    static constexpr qint64 ByteBudget = 32 * 1024 * 1024;
 
     // Turns a file's bytes into its picture, or a null image with the reason
     // in error; called on the pool's threads.
