@@ -851,6 +851,9 @@ public:
             if (overviewPictures != run.counters.end() && overviewIdle != run.counters.end()
                 && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
                 m_overview[name] = {overviewPictures->second.value, overviewIdle->second.value};
+            if (name == "OverviewBudget" && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                for (const auto &[counter, value] : run.counters)
+                    m_budget[counter].push_back(value.value);
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
                 const auto extra = run.counters.find("extra_MB");
@@ -998,6 +1001,18 @@ private:
         line("TilesetChoice", median("TilesetChoice") * 1e3, 1000, "ms");
         const auto extra = m_extraMegabytes.find("PeakMemory");
         line("PeakMemory, extra", extra == m_extraMegabytes.end() ? 0 : medianOf(extra->second), 40, "MB");
+        // The overview and the chooser loading 256 pictures of 16 MiB: at most
+        // 64 MiB more than with 128-pixel ones, no pause of the event loop
+        // longer than 50 ms, every picture there.
+        const auto budget = [&](const std::string &counter) {
+            const auto found = m_budget.find(counter);
+            return found == m_budget.end() ? 0 : medianOf(found->second);
+        };
+        line("OverviewBudget, extra", budget("extra_MiB"), 64, "MiB");
+        line("OverviewBudget, pause", budget("pause_large_ms"), 50, "ms");
+        const double arrived = std::min(budget("arrived_large"), budget("arrived_normal"));
+        out << std::left << std::setw(28) << "OverviewBudget, arrived" << std::right << std::setw(12) << fixed(arrived, 0)
+            << std::setw(14) << "of 256" << "  " << (arrived == 256 ? "met" : "MISSED") << '\n';
     }
 
     static double medianOf(std::vector<double> values)
@@ -1041,6 +1056,8 @@ private:
     // the share of redraws it ended with none left decoding.
     std::map<std::string, std::pair<double, double>> m_overview;
     std::map<std::string, std::vector<double>> m_extraMegabytes;
+    // OverviewBudget's counters, by name.
+    std::map<std::string, std::vector<double>> m_budget;
 };
 
 // The reporter --benchmark_format asks for; the flag is read before

@@ -233,6 +233,7 @@ struct BudgetRun
     double peak = 0;
     double longestPause = 0;
     double arrived = 0;
+    double seconds = 0; // until the last picture arrived
 };
 
 BudgetRun runOnItsOwn(const QString &folder)
@@ -242,9 +243,9 @@ BudgetRun runOnItsOwn(const QString &folder)
     if (!child.waitForFinished(180000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
-    if (figures.size() != 3)
+    if (figures.size() != 4)
         return {};
-    return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble()};
+    return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()};
 }
 
 // The overview and the chooser shown loading 256 pictures of 16 MiB, against
@@ -276,6 +277,8 @@ void OverviewBudget(benchmark::State &run)
     run.counters["pause_large_ms"] = large.longestPause;
     run.counters["arrived_normal"] = normal.arrived;
     run.counters["arrived_large"] = large.arrived;
+    run.counters["loaded_normal_s"] = normal.seconds;
+    run.counters["loaded_large_s"] = large.seconds;
 }
 
 BENCHMARK(OverviewShown)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -332,10 +335,11 @@ int OverviewBudgetRun(const QString &folder)
     ticks.start();
     thumbnails.setTileset(folder, QStringLiteral("t"));
     loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
     ticks.stop();
     int ready = 0;
     for (int tile = 0; tile < 256; ++tile)
         ready += thumbnails.thumbnail(quint8(tile)).status == TileThumbnails::Status::Ready ? 1 : 0;
-    std::printf("%.0f %.2f %d\n", PeakResident(), double(longest) / 1e6, ready);
+    std::printf("%.0f %.2f %d %.3f\n", PeakResident(), double(longest) / 1e6, ready, seconds);
     return 0;
 }

@@ -9,5 +9,6 @@ void ReleaseOverviewBenchmarks();
 // The program a budget run of the overview measures: bench --overview-budget
 // FOLDER shows the overview and the chooser, loads FOLDER's 256 pictures and
 // prints its peak resident bytes, the longest pause of its event loop in
-// milliseconds and the pictures that arrived ready.
+// milliseconds, the pictures that arrived ready and the seconds until the
+// last arrived.
 int OverviewBudgetRun(const QString &folder);

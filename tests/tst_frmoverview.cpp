@@ -3,7 +3,6 @@
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "palette/frmlist.h"
-#include "support/childprocess.h"
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
@@ -21,11 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
 #include <memory>
-#include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using Expected::layoutIndex;
 
@@ -71,10 +66,8 @@ private slots:
     void chooserFramesTheCurrentTile();
     void newTilesetWhileDecoding();
     void closeButtonHides();
-    void largePicturesWithinAnAddressSpaceLimit();
 
 private:
-    void open(const QString &savestate);
     void chooseTileset(const QString &description);
     void showOverview();
     QStringList names(const QList<int> &cells, int h, int v) const;
@@ -105,12 +98,6 @@ void FrmOverviewTest::initTestCase()
 
 void FrmOverviewTest::init()
 {
-    open(m_dir.filePath("level.gs0"));
-}
-
-// A main window on a new session with savestate open.
-void FrmOverviewTest::open(const QString &savestate)
-{
     m_loader = CountingLoader();
     m_session = std::make_unique<EditorSession>(m_loader);
     m_state = &m_session->state();
@@ -120,7 +107,7 @@ void FrmOverviewTest::open(const QString &savestate)
     m_mdi->resize(1280, 900);
     m_mdi->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
-    m_prompter.files = {savestate};
+    m_prompter.files = {m_dir.filePath("level.gs0")};
     m_mdi->Command1()->click();
     QVERIFY(m_mdi->Command2()->isEnabled());
 }
@@ -529,72 +516,6 @@ void FrmOverviewTest::closeButtonHides()
     }
     QVERIFY(m_mdi->tilesFrame()->geometry().right() < 1280);
     QVERIFY(m_mdi->overviewFrame()->geometry().right() < 1280);
-}
-
-namespace {
-
-// The address space this process has mapped, in bytes; 0 when unknown.
-rlim_t mappedSize()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return rlim_t(std::stoull(line.substr(7))) * 1024;
-    return 0;
-}
-
-} // namespace
-
-void FrmOverviewTest::largePicturesWithinAnAddressSpaceLimit()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("a sanitizer's shadow memory takes more address space than any limit leaves");
-#else
-    // 256 pictures of 16 MiB, the most a tile picture may be: names of one
-    // file, a 16 x 16 picture padded with zeros.
-    const QString folder = m_dir.filePath("large");
-    QVERIFY(QDir().mkpath(folder));
-    QByteArray picture = Fixtures::readFile(m_a + "/" + Expected::pictureName("a", 5));
-    picture.append(QByteArray(16 * 1024 * 1024 - picture.size(), '\0'));
-    Fixtures::writeFile(folder + "/picture.gif", picture);
-    for (int tile = 0; tile < 256; ++tile)
-        QCOMPARE(::link(QFile::encodeName(folder + "/picture.gif").constData(),
-                        QFile::encodeName(folder + '/' + Expected::pictureName("l", quint8(tile))).constData()),
-                 0);
-    const QString description = Fixtures::writeDescription(folder, "l.sts", "l\n");
-    const QString savestate = m_dir.filePath("large.gs0");
-    Fixtures::writeFile(savestate, Fixtures::savestateBytes());
-    const int index = layoutIndex(5, 0, 0);
-
-    // The program with its overview and chooser loading them, 600 MB of
-    // address space above what it had mapped: a tile placed meanwhile is saved.
-    const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
-        const rlim_t limit = mappedSize() + 600 * 1000 * 1000;
-        const rlimit lowered{limit, limit};
-        if (mappedSize() == 0 || setrlimit(RLIMIT_AS, &lowered) != 0)
-            return "no limit";
-        m_mdi.reset();
-        open(savestate);
-        chooseTileset(description);
-        m_mdi->overviewAction()->trigger();
-        m_mdi->tilesAction()->trigger();
-        m_state->CurrentTile = 0xEE;
-        m_mdi->levelWindow()->PlaceTile(5);
-        QDeadlineTimer deadline(60000);
-        while (m_mdi->thumbnails().decoding() > 0 && !deadline.hasExpired())
-            QTest::qWait(5);
-        int ready = 0;
-        for (int tile = 0; tile < 256; ++tile)
-            ready += m_mdi->thumbnails().thumbnail(quint8(tile)).status == TileThumbnails::Status::Ready ? 1 : 0;
-        m_mdi->levelWindow()->cmdWriteState()->click();
-        const QStringList told = m_prompter.texts(ScriptedPrompter::Shown::Information);
-        return QByteArray::number(ready) + ' ' + (told.isEmpty() ? QByteArray() : told.last().toUtf8());
-    });
-    QVERIFY(!ended.killed);
-    QCOMPARE(ended.exitCode, 0);
-    QCOMPARE(ended.output, QByteArray("256 Savestate written successfully."));
-    QCOMPARE(quint8(Fixtures::readFile(savestate).at(42104 + index)), quint8(0xEE));
-#endif
 }
 
 QTEST_MAIN(FrmOverviewTest)

@@ -45,7 +45,7 @@ frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWi
             requestPictures();
         update();
     });
-    connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, qOverload<>(&QWidget::update));
+    connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, &frmOverview::repaintTile);
     connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &frmOverview::refresh);
 }
 
@@ -80,6 +80,24 @@ void frmOverview::refresh()
         hover(m_hovered);
 }
 
+void frmOverview::repaintTile(quint8 tile)
+{
+    // Pictures arrive one a turn of the event loop: a repaint of the whole
+    // overview at each would cost more than the arrivals themselves.
+    constexpr int MostBytesRepaintedAlone = 256;
+    const auto &layout = m_session.state().LevelLayout;
+    QRegion bytes;
+    int count = 0;
+    forEachByte([&](Byte byte, int index) {
+        if ((layout[index] == tile || m_painted[index] == tile) && ++count <= MostBytesRepaintedAlone)
+            bytes += ByteRect(byte);
+    });
+    if (count > MostBytesRepaintedAlone)
+        update();
+    else if (count > 0)
+        update(bytes);
+}
+
 void frmOverview::requestPictures()
 {
     const auto &layout = m_session.state().LevelLayout;
@@ -91,7 +109,7 @@ void frmOverview::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     m_painted = m_session.state().LevelLayout;
     m_paintedSaved = m_session.savedLayout();
-    PaintOverview(painter, event->rect(), {m_painted, m_paintedSaved, m_thumbnails, framed()});
+    PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed()});
 }
 
 void frmOverview::showEvent(QShowEvent *event)

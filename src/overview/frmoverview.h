@@ -46,6 +46,8 @@ protected:
 private:
     // Asks for the picture of every tile that a reachable byte holds.
     void requestPictures();
+    // Repaints the bytes that show tile.
+    void repaintTile(quint8 tile);
     void moveFrame(OverviewGeometry::ViewPosition to);
     void hover(std::optional<OverviewGeometry::Byte> byte);
     OverviewGeometry::ViewPosition framed() const { return m_drag.value_or(m_view); }

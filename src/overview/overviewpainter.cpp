@@ -52,7 +52,9 @@ void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails
     }
 }
 
-void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene)
+namespace {
+
+void paintBytes(QPainter &painter, const QRect &area, const OverviewScene &scene)
 {
     using namespace OverviewGeometry;
     const QRect shown = area & QRect(QPoint(0, 0), Size);
@@ -74,6 +76,22 @@ void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &sc
                 outline(painter, rect, 1, Changed);
         }
     }
+}
+
+} // namespace
+
+void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene)
+{
+    PaintOverview(painter, QRegion(area), scene);
+}
+
+void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &scene)
+{
+    using namespace OverviewGeometry;
+    if ((area & QRect(QPoint(0, 0), Size)).isEmpty())
+        return;
+    for (const QRect &rect : area)
+        paintBytes(painter, rect, scene);
     outline(painter, ViewRect(scene.view), ViewFrameWidth, ViewFrame);
 }
 

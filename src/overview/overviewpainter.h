@@ -4,6 +4,7 @@
 #include "overview/overviewgeometry.h"
 
 #include <QRect>
+#include <QRegion>
 
 #include <array>
 
@@ -23,6 +24,8 @@ struct OverviewScene
 
 // Paints the part of the overview inside area, in the overview's pixels.
 void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene);
+// The same for each rectangle of area, the frame once.
+void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &scene);
 
 // Paints tile's picture at side into target: the picture once it has
 // arrived, the placeholder when it could not be read, and until then a
