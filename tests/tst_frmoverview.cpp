@@ -62,6 +62,7 @@ private slots:
     void changedBytesAreMarked();
     void hoverNamesTheByte();
     void aPlacedTileGetsItsPicture();
+    void anArrivalRepaintsItsBytesAlone();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
     void newTilesetWhileDecoding();
@@ -382,6 +383,28 @@ void FrmOverviewTest::aPlacedTileGetsItsPicture()
     QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
     QCoreApplication::processEvents();
     QCOMPARE(overviewPixel(1 * 8 + 4, 1 * 8 + 4), Fixtures::tileColour(0xEE));
+}
+
+void FrmOverviewTest::anArrivalRepaintsItsBytesAlone()
+{
+    m_state->LevelLayout.fill(0x10);
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmOverview &overview = *m_mdi->overviewWindow();
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    overview.installEventFilter(&watcher);
+    // Cell 5 at (0, 0) is row 2, column 1: pixels 8..15 by 8..15.
+    m_state->CurrentTile = 0xEE;
+    m_mdi->levelWindow()->PlaceTile(5);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
+    QTRY_VERIFY(repainted.contains(QPoint(12, 12)));
+    QCoreApplication::processEvents();
+    overview.removeEventFilter(&watcher);
+    QVERIFY(!repainted.contains(QPoint(500, 60)));
+    QVERIFY(!repainted.contains(QPoint(12, 100)));
+    QCOMPARE(overviewPixel(12, 12), Fixtures::tileColour(0xEE));
+    QCOMPARE(overviewPixel(500, 60), Fixtures::tileColour(0x10));
 }
 
 void FrmOverviewTest::chooserClickOnTileFF()
