@@ -317,10 +317,11 @@ private:
 
 // The overview of the fixture's tileset loading its 256 pictures on its own
 // pool during a run, the level view's redraws meanwhile. Between two redraws,
-// outside the timing, its finished pictures arrive and it reads as many more
-// (on this thread, as the overview does), so that it has Backlog pictures
-// being decoded when the next redraw starts; after the last tile it starts
-// the tileset over. Its reads then decode while it reads on: for small
+// outside the timing, its finished pictures arrive, it is asked for as many
+// more, so that Backlog pictures are asked for, and the event loop turns
+// until it reads no more (one file a turn, on this thread, as the overview
+// does): as many files as it lets wait for its pool are being decoded when
+// the next redraw starts; after the last tile it starts the tileset over. Its reads then decode while it reads on: for small
 // pictures its pool empties before the redraw starts, which the counters
 // show (the pictures that arrived per redraw, and the share of redraws after
 // which none was left decoding).
@@ -349,6 +350,10 @@ public:
         QCoreApplication::processEvents();
         m_idle += m_thumbnails.decoding() == 0 ? 1 : 0;
         feed();
+        for (int before = -1; m_thumbnails.filesInDecoding() > before;) {
+            before = m_thumbnails.filesInDecoding();
+            QCoreApplication::processEvents();
+        }
         m_run.ResumeTiming();
     }
 
