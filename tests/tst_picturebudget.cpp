@@ -43,6 +43,12 @@ private:
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 // The address space this process has mapped, in bytes; 0 when unknown.
 rlim_t mappedSize()
 {
@@ -90,9 +96,8 @@ void PictureBudgetTest::initTestCase()
 
 void PictureBudgetTest::largePicturesWithinAnAddressSpaceLimit()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("a sanitizer's shadow memory takes more address space than any limit leaves");
-#else
+    if (Sanitized)
+        QSKIP("a sanitizer's shadow memory takes more address space than any limit leaves");
     // No thread of a pool yet: the child would wait for it forever.
     for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY(!Fixtures::readFile("/proc/self/task/" + task + "/comm").startsWith("Thread (pooled)"));
@@ -148,7 +153,6 @@ void PictureBudgetTest::largePicturesWithinAnAddressSpaceLimit()
     QCOMPARE(ended.output, QByteArray("256 Savestate written successfully."));
     // Cell 5 at the view's start, (0, 0).
     QCOMPARE(quint8(Fixtures::readFile(m_savestate).at(42104 + Expected::layoutIndex(5, 0, 0))), quint8(0xEE));
-#endif
 }
 
 QTEST_MAIN(PictureBudgetTest)
