@@ -3,6 +3,7 @@
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
+#include "view/handover.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,6 +53,8 @@ void TileThumbnails::stop()
     m_waiting.clear();
     m_pool.clear();
     m_pool.waitForDone();
+    for (QObject *watcher : m_watchers->children())
+        TakeOver(watcher);
     // Their results have been posted but not delivered: deleting the
     // watchers drops them.
     m_watchers = std::make_unique<QObject>();
@@ -117,27 +120,37 @@ void TileThumbnails::readNext()
     m_bytesInDecoding += bytes->size();
     auto *watcher = new QFutureWatcher<Decoded>(m_watchers.get());
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        TakeOver(watcher);
         const Decoded decoded = watcher->result();
         watcher->deleteLater();
         arrive(decoded);
     });
-    watcher->setFuture(
-        QtConcurrent::run(&m_pool, &TileThumbnails::decode, m_decoder, std::move(*bytes), tile, m_tileset, m_sides));
+    HandOver(watcher);
+    // The decoder and the sides by address: they outlive every task, as stop()
+    // waits for them.
+    const Decoder *decoder = &m_decoder;
+    const std::vector<int> *sides = &m_sides;
+    const int tileset = m_tileset;
+    watcher->setFuture(QtConcurrent::run(&m_pool, [watcher, decoder, sides, tile, tileset](QByteArray file) {
+        return decode(watcher, *decoder, std::move(file), tile, tileset, *sides);
+    }, std::move(*bytes)));
     readLater();
 }
 
-TileThumbnails::Decoded TileThumbnails::decode(const Decoder &decoder, QByteArray bytes, quint8 tile, int tileset,
-                                               const std::vector<int> &sides)
+TileThumbnails::Decoded TileThumbnails::decode(void *token, const Decoder &decoder, QByteArray bytes, quint8 tile,
+                                               int tileset, const std::vector<int> &sides)
 {
+    TakeOver(token);
     Decoded decoded{tileset, tile, bytes.size(), {}, QString()};
     const QImage picture = decoder(bytes, &decoded.problem);
     // The bytes go before the picture arrives, so that what is counted as
     // in decoding is never less than what is held.
     bytes = QByteArray();
-    if (picture.isNull())
-        return decoded;
-    for (int side : sides)
-        decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (!picture.isNull()) {
+        for (int side : sides)
+            decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    HandOver(token);
     return decoded;
 }
 

@@ -86,7 +86,8 @@ private:
         std::vector<QImage> images; // empty when the picture is unreadable
         QString problem;
     };
-    static Decoded decode(const Decoder &decoder, QByteArray bytes, quint8 tile, int tileset,
+    // token: where the bytes are handed over and the result taken back.
+    static Decoded decode(void *token, const Decoder &decoder, QByteArray bytes, quint8 tile, int tileset,
                           const std::vector<int> &sides);
     bool hasRoom() const;
     // Reads the next picture asked for, if there is room for it.
