@@ -63,6 +63,7 @@ private slots:
     void hoverNamesTheByte();
     void aPlacedTileGetsItsPicture();
     void anArrivalRepaintsItsBytesAlone();
+    void aPictureOfEveryByteRepaintsThemAll();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
     void newTilesetWhileDecoding();
@@ -405,6 +406,22 @@ void FrmOverviewTest::anArrivalRepaintsItsBytesAlone()
     QVERIFY(!repainted.contains(QPoint(12, 100)));
     QCOMPARE(overviewPixel(12, 12), Fixtures::tileColour(0xEE));
     QCOMPARE(overviewPixel(500, 60), Fixtures::tileColour(0x10));
+}
+
+void FrmOverviewTest::aPictureOfEveryByteRepaintsThemAll()
+{
+    m_state->LevelLayout.fill(0x10);
+    chooseTileset(m_a + "/a.sts");
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    // What is painted from the moment the one picture arrives.
+    connect(&m_mdi->thumbnails(), &TileThumbnails::pictureArrived, this, [&] { repainted = QRegion(); });
+    m_mdi->overviewAction()->trigger();
+    m_mdi->overviewWindow()->installEventFilter(&watcher);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0x10).status, TileThumbnails::Status::Ready);
+    QTRY_VERIFY(repainted.contains(QPoint(500, 60)));
+    QVERIFY(repainted.contains(QPoint(0, 0)) && repainted.contains(QPoint(1023, 127)));
+    m_mdi->overviewWindow()->removeEventFilter(&watcher);
 }
 
 void FrmOverviewTest::chooserClickOnTileFF()

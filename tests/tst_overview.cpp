@@ -337,6 +337,8 @@ void OverviewTest::readsOneFilePerTurnWithinTheBudget_data()
     // A file is read while the bytes in decoding and a 16 MiB file more fit into 32 MiB.
     QTest::newRow("small pictures: two files a thread") << qint64(0) << perThreads;
     QTest::newRow("8 MiB: three files") << qint64(8 << 20) << qMin(perThreads, 3);
+    QTest::newRow("5.5 MiB: three files, a fourth would leave less than 16 MiB")
+        << qint64(11 << 19) << qMin(perThreads, 3);
     QTest::newRow("16 MiB: two files") << qint64(16 << 20) << qMin(perThreads, 2);
 }
 
