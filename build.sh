@@ -7,6 +7,7 @@
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 #   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
+#                      or load the overview's pictures
 set -euo pipefail
 cd "$(dirname "$0")"
 
