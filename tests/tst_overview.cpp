@@ -48,6 +48,7 @@ private slots:
     void changedBytesAreOutlined();
     void picturesBeforeTheyArrive();
     void anotherTilesetDropsWhatIsStillDecoding();
+    void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
     void readsOneFilePerTurnWithinTheBudget();
 
@@ -327,6 +328,21 @@ void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
     QCOMPARE(arrived, (QList<quint8>{1, 2}));
     QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
     QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+void OverviewTest::missingPicturesEachArriveWithTheirReason()
+{
+    // Nothing is left decoding to bring the next read: each missing file
+    // is followed by the next one's read all the same.
+    TileThumbnails thumbnails({8, 28});
+    thumbnails.setTileset(m_dir.filePath("none/"), "n");
+    for (int tile : {0, 1, 2, 3})
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    for (int tile : {0, 1, 2, 3}) {
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Unreadable);
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).problem, QStringLiteral("No such file or directory"));
+    }
 }
 
 void OverviewTest::readsOneFilePerTurnWithinTheBudget_data()
