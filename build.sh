@@ -10,6 +10,7 @@
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 #   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
+#                      or load the overview's pictures
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -116,14 +117,14 @@ fuzz() {
     done
 }
 
-# The tests that redraw the level view, whose pictures decode side by side,
-# under ThreadSanitizer. Debian's Qt is not built for it: tests/tsan.supp
-# names each Qt frame it reports and why.
+# The tests that redraw the level view or load the overview's pictures, which
+# decode side by side, under ThreadSanitizer. Debian's Qt is not built for it:
+# tests/tsan.supp names each Qt frame it reports and why.
 tsan() {
     build build-tsan -DMIRVO_WERROR=ON -DMIRVO_TSAN=ON
     TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66" \
         ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
-        -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram)$'
+        -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram|overview|frmoverview)$'
 }
 
 case "${1:-}" in

@@ -317,10 +317,11 @@ private:
 
 // The overview of the fixture's tileset loading its 256 pictures on its own
 // pool during a run, the level view's redraws meanwhile. Between two redraws,
-// outside the timing, its finished pictures arrive and it reads as many more
-// (on this thread, as the overview does), so that it has Backlog pictures
-// being decoded when the next redraw starts; after the last tile it starts
-// the tileset over. Its reads then decode while it reads on: for small
+// outside the timing, its finished pictures arrive, it is asked for as many
+// more, so that Backlog pictures are asked for, and the event loop turns
+// until it reads no more (one file a turn, on this thread, as the overview
+// does): as many files as it lets wait for its pool are being decoded when
+// the next redraw starts; after the last tile it starts the tileset over. Its reads then decode while it reads on: for small
 // pictures its pool empties before the redraw starts, which the counters
 // show (the pictures that arrived per redraw, and the share of redraws after
 // which none was left decoding).
@@ -349,6 +350,10 @@ public:
         QCoreApplication::processEvents();
         m_idle += m_thumbnails.decoding() == 0 ? 1 : 0;
         feed();
+        for (int before = -1; m_thumbnails.filesInDecoding() > before;) {
+            before = m_thumbnails.filesInDecoding();
+            QCoreApplication::processEvents();
+        }
         m_run.ResumeTiming();
     }
 
@@ -615,17 +620,6 @@ QByteArray clearCodesAtTheLimit()
     return bytes + QByteArray("\0;", 2);
 }
 
-// The largest picture allowed, 1024 x 1024 in 256 colours of the bench's
-// pattern.
-QByteArray largestPicture(const QString &folder)
-{
-    const QString name = folder + QStringLiteral("/largest.gif");
-    QString problem;
-    if (!WriteGif(name, BenchTilePicture(0x5C, MaxTileSide), &problem))
-        return {};
-    return Fixtures::readFile(name);
-}
-
 struct HostileFile
 {
     const char *name;
@@ -653,11 +647,7 @@ BoundsFixture *g_bounds = nullptr;
 QString BoundsFixture::tileset(const QString &name, const QString &target)
 {
     const QString folder = m_dir.filePath(name);
-    QDir().mkpath(folder);
-    for (int tile = 0; tile < 256; ++tile)
-        ::link(QFile::encodeName(target).constData(),
-               QFile::encodeName(QDir(folder).filePath(Expected::pictureName(QStringLiteral("t"), quint8(tile))))
-                   .constData());
+    LinkTilePictures(folder, QStringLiteral("t"), target);
     return Fixtures::writeDescription(folder, QStringLiteral("set.sts"), "t\n");
 }
 
@@ -667,7 +657,7 @@ bool BoundsFixture::setUp(QString *error)
         *error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
         return false;
     }
-    const QByteArray largest = largestPicture(m_dir.path());
+    const QByteArray largest = LargestBenchPicture(m_dir.path());
     if (largest.isEmpty()) {
         *error = QStringLiteral("the largest picture could not be written");
         return false;
@@ -755,17 +745,6 @@ void TilesetChoice(benchmark::State &run)
     }
 }
 
-// The kernel's peak resident size of this process, in bytes.
-double peakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024;
-    return 0;
-}
-
 // What a program of its own reaches at its peak when it opens the savestate,
 // chooses the tileset and moves the palette on by one page: this benchmark
 // program run with --peak-memory, so that no other benchmark's memory counts.
@@ -803,7 +782,7 @@ int choiceForPeakMemory(const QString &savestate, const QString &description)
     program.choose(description);
     program.nextPalettePage();
     QCoreApplication::processEvents();
-    std::printf("%.0f\n", peakResident());
+    std::printf("%.0f\n", PeakResident());
     return 0;
 }
 
@@ -877,6 +856,9 @@ public:
             if (overviewPictures != run.counters.end() && overviewIdle != run.counters.end()
                 && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
                 m_overview[name] = {overviewPictures->second.value, overviewIdle->second.value};
+            if (name == "OverviewBudget" && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                for (const auto &[counter, value] : run.counters)
+                    m_budget[counter].push_back(value.value);
             if (run.run_type == Run::RT_Iteration) {
                 m_seconds[name].push_back(seconds);
                 const auto extra = run.counters.find("extra_MB");
@@ -1025,6 +1007,18 @@ private:
         line("TilesetChoice", median("TilesetChoice") * 1e3, 1000, "ms");
         const auto extra = m_extraMegabytes.find("PeakMemory");
         line("PeakMemory, extra", extra == m_extraMegabytes.end() ? 0 : medianOf(extra->second), 40, "MB");
+        // The overview and the chooser loading 256 pictures of 16 MiB: at most
+        // 64 MiB more than with 128-pixel ones, no pause of the event loop
+        // longer than 50 ms, every picture there.
+        const auto budget = [&](const std::string &counter) {
+            const auto found = m_budget.find(counter);
+            return found == m_budget.end() ? 0 : medianOf(found->second);
+        };
+        line("OverviewBudget, extra", budget("extra_MiB"), 64, "MiB");
+        line("OverviewBudget, pause", budget("pause_large_ms"), 50, "ms");
+        const double arrived = std::min(budget("arrived_large"), budget("arrived_normal"));
+        out << std::left << std::setw(28) << "OverviewBudget, arrived" << std::right << std::setw(12) << fixed(arrived, 0)
+            << std::setw(14) << "of 256" << "  " << (arrived == 256 ? "met" : "MISSED") << '\n';
     }
 
     static double medianOf(std::vector<double> values)
@@ -1068,6 +1062,8 @@ private:
     // the share of redraws it ended with none left decoding.
     std::map<std::string, std::pair<double, double>> m_overview;
     std::map<std::string, std::vector<double>> m_extraMegabytes;
+    // OverviewBudget's counters, by name.
+    std::map<std::string, std::vector<double>> m_budget;
 };
 
 // The reporter --benchmark_format asks for; the flag is read before
@@ -1097,6 +1093,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--peak-memory")
         return choiceForPeakMemory(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "--overview-budget")
+        return OverviewBudgetRun(QString::fromLocal8Bit(argv[2]));
 
     std::unique_ptr<RatioReporter> reporter = makeReporter(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,14 +1,18 @@
 // Timings of the overview: from showing it to the last of 256 pictures drawn,
 // against reading, decoding and scaling the same 256 files in a loop on one
-// thread; and one placement's update of the overview, to set against a
-// one-step scroll of the level view.
+// thread; one placement's update of the overview, to set against a
+// one-step scroll of the level view; and what loading 256 pictures of 16 MiB
+// into the overview and the chooser costs in memory and in pauses of the
+// event loop, against 256 of 128 pixels.
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "heapcounter.h"
 #include "paintcounter.h"
 
 #include "app/editorsession.h"
 #include "overview/frmoverview.h"
+#include "overview/frmtiles.h"
 #include "overview/overviewgeometry.h"
 #include "overview/tilegrid.h"
 #include "overview/tilethumbnails.h"
@@ -22,11 +26,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -169,13 +178,158 @@ void OverviewPlacement(benchmark::State &run)
     }
 }
 
+// The tileset folders the budget's runs load: 256 different 128-pixel
+// pictures, and 256 names of the largest picture padded with zeros to 16 MiB.
+class BudgetFixture
+{
+public:
+    bool setUp(QString *error)
+    {
+        if (!m_dir.isValid()) {
+            *error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
+            return false;
+        }
+        normal = m_dir.filePath(QStringLiteral("normal/"));
+        large = m_dir.filePath(QStringLiteral("large/"));
+        if (!Fixtures::writeTilePictures(
+                normal, QStringLiteral("t"), [](quint8 tile) { return BenchTilePicture(tile); }, error))
+            return false;
+        QByteArray picture = LargestBenchPicture(m_dir.path());
+        if (picture.isEmpty()) {
+            *error = QStringLiteral("the largest picture could not be written");
+            return false;
+        }
+        picture.append(QByteArray(GifTileLoader::MaxFileSize - picture.size(), '\0'));
+        const QString padded = m_dir.filePath(QStringLiteral("padded.gif"));
+        Fixtures::writeFile(padded, picture);
+        LinkTilePictures(large, QStringLiteral("t"), padded);
+        return true;
+    }
+
+    QString normal;
+    QString large;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::unique_ptr<BudgetFixture> g_budgetFixture;
+
+// What a program of its own measured loading folder's pictures, as
+// OverviewBudgetRun prints it; all 0 when it failed.
+struct BudgetRun
+{
+    double peak = 0;
+    double longestPause = 0;
+    double arrived = 0;
+    double seconds = 0; // until the last picture arrived
+};
+
+BudgetRun runOnItsOwn(const QString &folder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--overview-budget"), folder});
+    if (!child.waitForFinished(180000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+    if (figures.size() != 4)
+        return {};
+    return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble()};
+}
+
+// The overview and the chooser shown loading 256 pictures of 16 MiB, against
+// the same with 128-pixel pictures, each in a program of its own: the extra
+// peak memory, the longest pause of the event loop, the pictures arrived.
+void OverviewBudget(benchmark::State &run)
+{
+    if (!g_budgetFixture) {
+        QString error;
+        auto made = std::make_unique<BudgetFixture>();
+        if (!made->setUp(&error)) {
+            run.SkipWithError(qPrintable(error));
+            return;
+        }
+        g_budgetFixture = std::move(made);
+    }
+    BudgetRun normal;
+    BudgetRun large;
+    for (auto _ : run) {
+        normal = runOnItsOwn(g_budgetFixture->normal);
+        large = runOnItsOwn(g_budgetFixture->large);
+    }
+    if (normal.peak <= 0 || large.peak <= 0)
+        run.SkipWithError("a program loading the pictures failed");
+    run.counters["normal_MiB"] = normal.peak / (1 << 20);
+    run.counters["large_MiB"] = large.peak / (1 << 20);
+    run.counters["extra_MiB"] = (large.peak - normal.peak) / (1 << 20);
+    run.counters["pause_normal_ms"] = normal.longestPause;
+    run.counters["pause_large_ms"] = large.longestPause;
+    run.counters["arrived_normal"] = normal.arrived;
+    run.counters["arrived_large"] = large.arrived;
+    run.counters["loaded_normal_s"] = normal.seconds;
+    run.counters["loaded_large_s"] = large.seconds;
+}
+
 BENCHMARK(OverviewShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OverviewOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverviewPlacement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OverviewBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 void ReleaseOverviewBenchmarks()
 {
     g_overviewFixture.reset();
+    g_budgetFixture.reset();
+}
+
+int OverviewBudgetRun(const QString &folder)
+{
+    GifTileLoader loader;
+    EditorSession session(loader);
+    EditorState &state = session.state();
+    ViewGeometry::SetLayoutConstants(state);
+    state.TilePrefix = QStringLiteral("t");
+    for (int i = 0; i < EditorState::LayoutSize; ++i)
+        state.LevelLayout[i] = quint8(i * 7 + i / 256);
+    TileThumbnails thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
+    LevelView levelView(state, loader);
+    frmOverview overview(session, thumbnails, levelView);
+    frmTiles tiles(session, thumbnails);
+    overview.show();
+    tiles.show();
+    QCoreApplication::processEvents();
+
+    // A timer due every millisecond: how late it comes is how long the
+    // event loop answered nothing.
+    constexpr qint64 Interval = 1;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(int(Interval));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - last - Interval * 1000000);
+        last = now;
+    });
+    int arrived = 0;
+    QEventLoop loop;
+    QObject::connect(&thumbnails, &TileThumbnails::pictureArrived, [&] {
+        if (++arrived == 256)
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    clock.start();
+    ticks.start();
+    thumbnails.setTileset(folder, QStringLiteral("t"));
+    loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    ticks.stop();
+    int ready = 0;
+    for (int tile = 0; tile < 256; ++tile)
+        ready += thumbnails.thumbnail(quint8(tile)).status == TileThumbnails::Status::Ready ? 1 : 0;
+    std::printf("%.0f %.2f %d %.3f\n", PeakResident(), double(longest) / 1e6, ready, seconds);
+    return 0;
 }

@@ -1,6 +1,15 @@
 #include "benchpictures.h"
 
+#include "gifwriter.h"
+#include "support/expected.h"
+#include "support/fixtures.h"
+#include "tileset/tiledecoder.h"
+
 #include <QColor>
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 // A pixel-art-like picture in six colours: a grid of outlines over 8 x 8
 // checks in the tile's own hue, light diagonal stripes and scattered
@@ -39,3 +48,20 @@ QImage BenchTilePicture(quint8 tile, int side)
     return image;
 }
 
+
+QByteArray LargestBenchPicture(const QString &folder)
+{
+    const QString name = folder + QStringLiteral("/largest.gif");
+    QString problem;
+    if (!WriteGif(name, BenchTilePicture(0x5C, MaxTileSide), &problem))
+        return {};
+    return Fixtures::readFile(name);
+}
+
+void LinkTilePictures(const QString &folder, const QString &prefix, const QString &target)
+{
+    QDir().mkpath(folder);
+    for (int tile = 0; tile < 256; ++tile)
+        ::link(QFile::encodeName(target).constData(),
+               QFile::encodeName(QDir(folder).filePath(Expected::pictureName(prefix, quint8(tile)))).constData());
+}

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 // The process's allocation functions are these, counting and handing on to
 // glibc's own. Nothing else in the benchmark program replaces them.
@@ -72,4 +74,14 @@ int posix_memalign(void **pointer, std::size_t alignment, std::size_t size) noex
 std::uint64_t HeapAllocations()
 {
     return allocations.load(std::memory_order_relaxed);
+}
+
+double PeakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024;
+    return 0;
 }

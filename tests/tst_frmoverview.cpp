@@ -77,6 +77,8 @@ private slots:
     void hoverNamesTheByte();
     void aPlacedTileGetsItsPicture_data();
     void aPlacedTileGetsItsPicture();
+    void anArrivalRepaintsItsBytesAlone();
+    void aPictureOfEveryByteRepaintsThemAll();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
     void chooserTakesOnlyAClickOnOneTile_data();
@@ -426,6 +428,44 @@ void FrmOverviewTest::aPlacedTileGetsItsPicture()
     QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
     QCoreApplication::processEvents();
     QCOMPARE(overviewPixel(1 * 8 + 4, 1 * 8 + 4), Fixtures::tileColour(0xEE));
+}
+
+void FrmOverviewTest::anArrivalRepaintsItsBytesAlone()
+{
+    m_state->LevelLayout.fill(0x10);
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    frmOverview &overview = *m_mdi->overviewWindow();
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    overview.installEventFilter(&watcher);
+    // Cell 5 at (0, 0) is row 2, column 1: pixels 8..15 by 8..15.
+    m_state->CurrentTile = 0xEE;
+    m_mdi->levelWindow()->PlaceTile(5);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
+    QTRY_VERIFY(repainted.contains(QPoint(12, 12)));
+    QCoreApplication::processEvents();
+    overview.removeEventFilter(&watcher);
+    QVERIFY(!repainted.contains(QPoint(500, 60)));
+    QVERIFY(!repainted.contains(QPoint(12, 100)));
+    QCOMPARE(overviewPixel(12, 12), Fixtures::tileColour(0xEE));
+    QCOMPARE(overviewPixel(500, 60), Fixtures::tileColour(0x10));
+}
+
+void FrmOverviewTest::aPictureOfEveryByteRepaintsThemAll()
+{
+    m_state->LevelLayout.fill(0x10);
+    chooseTileset(m_a + "/a.sts");
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    // What is painted from the moment the one picture arrives.
+    connect(&m_mdi->thumbnails(), &TileThumbnails::pictureArrived, this, [&] { repainted = QRegion(); });
+    m_mdi->overviewAction()->trigger();
+    m_mdi->overviewWindow()->installEventFilter(&watcher);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0x10).status, TileThumbnails::Status::Ready);
+    QTRY_VERIFY(repainted.contains(QPoint(500, 60)));
+    QVERIFY(repainted.contains(QPoint(0, 0)) && repainted.contains(QPoint(1023, 127)));
+    m_mdi->overviewWindow()->removeEventFilter(&watcher);
 }
 
 void FrmOverviewTest::chooserClickOnTileFF()

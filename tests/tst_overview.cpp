@@ -3,13 +3,20 @@
 #include "overview/tilegrid.h"
 #include "overview/tilethumbnails.h"
 #include "support/fixtures.h"
+#include "tileset/tiledecoder.h"
+#include "tileset/tilenames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 using OverviewGeometry::Byte;
 using OverviewGeometry::ViewPosition;
@@ -41,6 +48,9 @@ private slots:
     void changedBytesAreOutlined();
     void picturesBeforeTheyArrive();
     void anotherTilesetDropsWhatIsStillDecoding();
+    void missingPicturesEachArriveWithTheirReason();
+    void readsOneFilePerTurnWithinTheBudget_data();
+    void readsOneFilePerTurnWithinTheBudget();
 
 private:
     // The pictures of prefix's tileset in folder, the given tiles decoded.
@@ -325,6 +335,95 @@ void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
     QCOMPARE(arrived, (QList<quint8>{1, 2}));
     QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
     QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+void OverviewTest::missingPicturesEachArriveWithTheirReason()
+{
+    // Nothing is left decoding to bring the next read: each missing file
+    // is followed by the next one's read all the same.
+    TileThumbnails thumbnails({8, 28});
+    thumbnails.setTileset(m_dir.filePath("none/"), "n");
+    for (int tile : {0, 1, 2, 3})
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    for (int tile : {0, 1, 2, 3}) {
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Unreadable);
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).problem, QStringLiteral("No such file or directory"));
+    }
+}
+
+void OverviewTest::readsOneFilePerTurnWithinTheBudget_data()
+{
+    QTest::addColumn<qint64>("fileSize"); // 0: the picture as written
+    QTest::addColumn<int>("atOnce");      // the most files read whose pictures have not arrived
+    const int perThreads = 2 * QThread::idealThreadCount();
+    // A file is read while the bytes in decoding and a 16 MiB file more fit into 32 MiB.
+    QTest::newRow("small pictures: two files a thread") << qint64(0) << perThreads;
+    QTest::newRow("8 MiB: three files") << qint64(8 << 20) << qMin(perThreads, 3);
+    QTest::newRow("5.5 MiB: three files, a fourth would leave less than 16 MiB")
+        << qint64(11 << 19) << qMin(perThreads, 3);
+    QTest::newRow("16 MiB: two files") << qint64(16 << 20) << qMin(perThreads, 2);
+}
+
+void OverviewTest::readsOneFilePerTurnWithinTheBudget()
+{
+    QFETCH(qint64, fileSize);
+    QFETCH(int, atOnce);
+    // 256 names of one file: a 16 x 16 picture, padded with zeros to fileSize.
+    const QString folder = m_dir.filePath(QStringLiteral("padded%1/").arg(fileSize));
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray bytes = Fixtures::readFile(m_a + "a5.gif");
+    if (fileSize > 0)
+        bytes.append(QByteArray(qsizetype(fileSize) - bytes.size(), '\0'));
+    Fixtures::writeFile(folder + "picture.gif", bytes);
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(::link(QFile::encodeName(folder + "picture.gif").constData(),
+                        QFile::encodeName(TilePictureName(folder, "p", quint8(tile))).constData()),
+                 0);
+
+    // Each picture's decoding waits for a turn of the gate.
+    QSemaphore gate;
+    TileThumbnails thumbnails({8, 28}, [&gate](const QByteArray &file, QString *error) {
+        gate.acquire();
+        return DecodeTileGif(file, error);
+    });
+    const auto open = qScopeGuard([&] { gate.release(1 << 20); });
+    thumbnails.setTileset(folder, "p");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    thumbnails.request(7); // asked for again while waiting: not read twice
+    QCOMPARE(thumbnails.decoding(), 256);
+    QCOMPARE(thumbnails.filesInDecoding(), 0); // nothing is read while asked for
+
+    for (int turn = 1; turn <= atOnce + 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCOMPARE(thumbnails.filesInDecoding(), qMin(turn, atOnce));
+        QCOMPARE(thumbnails.bytesInDecoding(), qMin(turn, atOnce) * bytes.size());
+    }
+    // One picture decoded: one file more is read, and no more.
+    gate.release();
+    QTRY_COMPARE(thumbnails.decoding(), 255);
+    QTRY_COMPARE(thumbnails.filesInDecoding(), atOnce);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCOMPARE(thumbnails.filesInDecoding(), atOnce);
+    }
+    int ready = 0;
+    for (int tile = 0; tile < 256; ++tile)
+        ready += thumbnails.thumbnail(quint8(tile)).status == TileThumbnails::Status::Ready ? 1 : 0;
+    QCOMPARE(ready, 1);
+    if (fileSize > 0)
+        return;
+    // Every picture arrives, each once.
+    QList<quint8> arrived;
+    connect(&thumbnails, &TileThumbnails::pictureArrived, this, [&](quint8 tile) { arrived.append(tile); });
+    gate.release(1 << 20);
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    QCOMPARE(arrived.size(), 255);
+    QCOMPARE(thumbnails.filesInDecoding(), 0);
+    QCOMPARE(thumbnails.bytesInDecoding(), 0);
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(QColor(thumbnails.image(quint8(tile), 8).pixel(4, 4)), Fixtures::tileColour(5));
 }
 
 QTEST_MAIN(OverviewTest)

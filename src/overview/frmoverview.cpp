@@ -68,7 +68,7 @@ frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, Lev
             requestPictures();
         update();
     });
-    connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, qOverload<>(&QWidget::update));
+    connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, &frmOverview::repaintTile);
     connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &frmOverview::refresh);
 }
 
@@ -117,6 +117,24 @@ void frmOverview::refresh()
         hover(m_hovered);
 }
 
+void frmOverview::repaintTile(quint8 tile)
+{
+    // Pictures arrive one a turn of the event loop: a repaint of the whole
+    // overview at each would cost more than the arrivals themselves.
+    constexpr int MostBytesRepaintedAlone = 256;
+    const auto &layout = m_session.state().LevelLayout;
+    QRegion bytes;
+    int count = 0;
+    forEachByte([&](Byte byte, int index) {
+        if ((layout[index] == tile || m_painted[index] == tile) && ++count <= MostBytesRepaintedAlone)
+            bytes += ByteRect(byte, m_side);
+    });
+    if (count > MostBytesRepaintedAlone)
+        update();
+    else if (count > 0)
+        update(bytes);
+}
+
 void frmOverview::requestPictures()
 {
     const auto &layout = m_session.state().LevelLayout;
@@ -160,7 +178,7 @@ void frmOverview::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     m_painted = m_session.state().LevelLayout;
     m_paintedSaved = m_session.savedLayout();
-    PaintOverview(painter, event->rect(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
+    PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
     current().paintOver(painter, m_side);
     if (m_selection)
         PaintOutline(painter, AreaRect(*m_selection, m_side), 1, SelectionColour);

@@ -101,6 +101,8 @@ private:
     OverviewPointer pointer(const QPointF &position) const;
     // Asks for the picture of every tile that a reachable byte holds.
     void requestPictures();
+    // Repaints the bytes that show tile.
+    void repaintTile(quint8 tile);
     void moveFrame(OverviewGeometry::ViewPosition from);
     void hover(std::optional<OverviewGeometry::Byte> byte);
     OverviewGeometry::ViewPosition framed() const { return m_drag.value_or(m_view); }

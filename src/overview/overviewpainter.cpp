@@ -52,7 +52,9 @@ void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails
     }
 }
 
-void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene)
+namespace {
+
+void paintBytes(QPainter &painter, const QRect &area, const OverviewScene &scene)
 {
     using namespace OverviewGeometry;
     const int side = scene.side;
@@ -75,6 +77,22 @@ void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &sc
                 PaintOutline(painter, rect, 1, Changed);
         }
     }
-    PaintOutline(painter, ViewRect(scene.view, side), ViewFrameWidth, ViewFrame);
+}
+
+} // namespace
+
+void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene)
+{
+    PaintOverview(painter, QRegion(area), scene);
+}
+
+void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &scene)
+{
+    using namespace OverviewGeometry;
+    if ((area & QRect(QPoint(0, 0), SizeAt(scene.side))).isEmpty())
+        return;
+    for (const QRect &rect : area)
+        paintBytes(painter, rect, scene);
+    PaintOutline(painter, ViewRect(scene.view, scene.side), ViewFrameWidth, ViewFrame);
 }
 

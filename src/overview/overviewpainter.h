@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 
 #include <array>
 
@@ -26,6 +27,8 @@ struct OverviewScene
 
 // Paints the part of the overview inside area, in the overview's pixels.
 void PaintOverview(QPainter &painter, const QRect &area, const OverviewScene &scene);
+// The same for each rectangle of area, the frame once.
+void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &scene);
 
 // A frame of width pixels just inside rect.
 void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor &colour);

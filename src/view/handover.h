@@ -1,6 +1,7 @@
 #pragma once
 
-// Where a redraw hands data to a decoding thread and takes the result back.
+// Where a redraw, or the overview's loading, hands data to a decoding thread
+// and takes the result back.
 // Both go through Qt's thread pool and futures, whose locks live inside a Qt
 // that is not built for ThreadSanitizer, which therefore cannot see them;
 // under it, these tell it of the order those locks give. Otherwise they are
