@@ -119,10 +119,13 @@ fuzz() {
 
 # The tests that redraw the level view or load the overview's pictures, which
 # decode side by side, under ThreadSanitizer. Debian's Qt is not built for it:
-# tests/tsan.supp names each Qt frame it reports and why.
+# tests/tsan.supp names each Qt frame it reports and why. The longest
+# history keeps the stack of the earlier access: a suppression can only
+# match the frames it can restore, and the overview's many decoding tasks
+# overran the default history.
 tsan() {
     build build-tsan -DMIRVO_WERROR=ON -DMIRVO_TSAN=ON
-    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66" \
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66 history_size=7" \
         ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
         -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram|overview|frmoverview)$'
 }
