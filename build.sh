@@ -7,6 +7,8 @@
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 #   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
+#   ./build.sh windows install what is missing, cross-build for 64-bit Windows (Qt and giflib from
+#                      Debian's sources, built once into a cache), write the zip and the installer
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,12 +19,14 @@ PACKAGES+=(clang libclang-rt-14-dev)
 PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
+# The Windows build: MinGW-w64, Wine to test it, NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis xz-utils)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
 
-install_missing() {
+install_missing() { # more packages...
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
@@ -73,6 +77,8 @@ tsan() {
         -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram)$'
 }
 
+source windows/windows.sh
+
 case "${1:-}" in
 run)
     install_missing
@@ -110,8 +116,13 @@ fuzz)
     install_missing
     fuzz "${FUZZ_SECONDS:-300}"
     ;;
+windows)
+    install_missing "${WINDOWS_PACKAGES[@]}"
+    windows_build
+    windows_package
+    ;;
 *)
-    echo "usage: $0 run|test|bench|package|fuzz|tsan" >&2
+    echo "usage: $0 run|test|bench|package|fuzz|tsan|windows" >&2
     exit 2
     ;;
 esac

@@ -82,7 +82,7 @@ void RegularFile::open(int folder, const char *name, int flags, mode_t mode)
     m_handle = handle;
 }
 
-bool RegularFile::accept(const struct stat &status)
+bool RegularFile::accept(const FileStatus &status)
 {
     if (S_ISREG(status.st_mode))
         return true;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -38,11 +37,11 @@ struct Place
 Place placeOf(const QString &path)
 {
     const QFileInfo info(path);
-    return {info.absolutePath(), QFile::encodeName(info.fileName())};
+    return {info.absolutePath(), Folder::entryName(info.fileName())};
 }
 
 // The regular file status shows, held against the file remembered.
-SavestateEntry fileEntry(const struct stat &status, const FileStamp &remembered)
+SavestateEntry fileEntry(const FileStatus &status, const FileStamp &remembered)
 {
     const FileStamp now = FileStamp::fromStatus(status);
     if (now.device != remembered.device || now.inode != remembered.inode)
@@ -51,11 +50,11 @@ SavestateEntry fileEntry(const struct stat &status, const FileStamp &remembered)
 }
 
 // What status, of the entry name in folder itself, shows.
-SavestateEntry entryOf(const struct stat &status, const Folder &folder, const QByteArray &name,
+SavestateEntry entryOf(const FileStatus &status, const Folder &folder, const QByteArray &name,
                        const FileStamp &remembered)
 {
     if (S_ISLNK(status.st_mode))
-        return {Kind::Link, FileStamp::fromStatus(status), QFile::decodeName(folder.linkTarget(name))};
+        return {Kind::Link, FileStamp::fromStatus(status), Folder::nameText(folder.linkTarget(name))};
     if (!S_ISREG(status.st_mode))
         return {Kind::Unusable, FileStamp::fromStatus(status), {}};
     return fileEntry(status, remembered);
@@ -142,7 +141,7 @@ SaveOutcome Save::newFileFailed(int error, const QString &reason)
 
 bool Save::look(SaveMethod method)
 {
-    const std::optional<struct stat> status = m_folder.entryStatus(m_place.name, &m_problem);
+    const std::optional<FileStatus> status = m_folder.entryStatus(m_place.name, &m_problem);
     if (!status) {
         m_found = {};
         return m_folder.lastError() == ENOENT;
@@ -171,7 +170,7 @@ SaveOutcome Save::run(const SavestateEntry &accepted, SaveMethod method)
 {
     if (!m_folder.isOpen())
         return failed(m_folder.problem());
-    const std::optional<struct stat> folder = m_folder.status();
+    const std::optional<FileStatus> folder = m_folder.status();
     if (!folder)
         return failed(SystemErrorText(m_folder.lastError()));
     if (quint64(folder->st_dev) != m_opened.folderDevice || quint64(folder->st_ino) != m_opened.folderInode)
@@ -240,7 +239,7 @@ SaveOutcome Save::replace()
         if (m_file && !copyTail(*copy, &error))
             return false;
         if (m_file) {
-            const struct stat &before = m_file->status();
+            const FileStatus &before = m_file->status();
             if (!copy->setOwner(before.st_uid, before.st_gid, &m_problem)) {
                 error = copy->lastError();
                 m_problem = QStringLiteral("it cannot be given the savestate's owner and group (%1)").arg(m_problem);
@@ -314,17 +313,16 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
 {
     // The file the name leads to, by its own path: a save replaces that
     // file, and a link that led to it keeps leading to it.
-    char *resolved = ::realpath(QFile::encodeName(fileName).constData(), nullptr);
-    if (!resolved)
-        return readFailure(error, fileName, SystemErrorText(errno));
-    const QString path = QFile::decodeName(resolved);
-    std::free(resolved);
+    int resolveError = 0;
+    const QString path = Folder::resolvedPath(fileName, &resolveError);
+    if (path.isEmpty())
+        return readFailure(error, fileName, SystemErrorText(resolveError));
 
     const Place place = placeOf(path);
     const Folder folder(place.folder);
     if (!folder.isOpen())
         return readFailure(error, fileName, folder.problem());
-    const std::optional<struct stat> folderStatus = folder.status();
+    const std::optional<FileStatus> folderStatus = folder.status();
     if (!folderStatus)
         return readFailure(error, fileName, SystemErrorText(folder.lastError()));
     RegularFile file(folder, place.name, RegularFile::Access::Read);
@@ -363,7 +361,7 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened)
     const Folder folder(place.folder);
     if (!folder.isOpen())
         return {Kind::Unusable, {}, {}};
-    const std::optional<struct stat> status = folder.entryStatus(place.name);
+    const std::optional<FileStatus> status = folder.entryStatus(place.name);
     if (!status)
         return {folder.lastError() == ENOENT ? Kind::Missing : Kind::Unusable, {}, {}};
     return entryOf(*status, folder, place.name, opened.stamp);

@@ -1,0 +1,150 @@
+# The Windows build, sourced by build.sh: Qt (qtbase only) and giflib built for
+# x86_64-w64-mingw32 from Debian's own source packages, once, into a cache
+# outside the checkout; MIRVO cross-built against them into build-windows.
+
+WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/mirvo-windows
+WINDOWS_TOOLCHAIN=$PWD/cmake/mingw-w64.cmake
+WINDOWS_JOBS=${WINDOWS_JOBS:-$JOBS}
+# Qt is built once; it may take more of the machine than the rest.
+WINDOWS_QT_JOBS=${WINDOWS_QT_JOBS:-$JOBS}
+# Qt's host tools (moc, rcc, uic) are Debian's Linux Qt, so the sources must be
+# of the very same version.
+WINDOWS_QT_FLAGS=(
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
+    -DFEATURE_printsupport=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_pkg_config=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_zstd=OFF
+    # Debian's source leaves out the tablet header the Windows plugin includes.
+    -DFEATURE_tabletevent=OFF
+    # Without Direct2D, 6.4.2 would link the Windows plugin against a font
+    # database it did not build.
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
+)
+
+# apt with a sources list and a state folder of the project's own: deb-src
+# entries for the archives and suites the machine's own list names.
+windows_apt() {
+    local apt=$WINDOWS_CACHE/apt
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+    : >"$apt/sources.list"
+    [ -f /etc/apt/sources.list ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
+    local file
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$apt/sources.list"
+    done
+    rm -f "$apt/sources.list.d"/*
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/sources.list.d/$(basename "$file")"
+    done
+    apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" "$@"
+}
+
+# Fetches and unpacks a Debian source package into the cache once; prints its folder.
+windows_source() { # package, version (empty for the suite's own)
+    local sources=$WINDOWS_CACHE/sources/$1${2:+-$2}
+    if [ ! -f "$sources/.done" ]; then
+        rm -rf "$sources" && mkdir -p "$sources"
+        [ -f "$WINDOWS_CACHE/apt/.updated" ] || { windows_apt update -qq && touch "$WINDOWS_CACHE/apt/.updated"; } >&2
+        (cd "$sources" && windows_apt source -qq "$1${2:+=$2}") >&2
+        touch "$sources/.done"
+    fi
+    find "$sources" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# Builds Qt and giflib into $WINDOWS_PREFIX unless a build of the same
+# versions, flags and compiler is already there.
+windows_thirdparty() {
+    local qtversion gifversion compiler key
+    qtversion=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+    gifversion=$(dpkg-query -W -f='${Version}' libgif-dev)
+    compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+    key=$( { echo "$qtversion $gifversion $compiler ${WINDOWS_QT_FLAGS[*]}"; cat "$WINDOWS_TOOLCHAIN" windows/giflib.cmake; } \
+        | sha256sum | cut -c1-12)
+    WINDOWS_PREFIX=$WINDOWS_CACHE/qt-${qtversion%%+*}-$key
+    [ -f "$WINDOWS_PREFIX/.done" ] && return
+    echo "Building Qt $qtversion and giflib $gifversion for Windows into $WINDOWS_PREFIX"
+    local started=$SECONDS qtsource gifsource work=$WINDOWS_PREFIX.build
+    qtsource=$(windows_source qt6-base "$qtversion")
+    gifsource=$(windows_source giflib "$gifversion")
+    rm -rf "$work" "$WINDOWS_PREFIX"
+    cp windows/giflib.cmake "$gifsource/CMakeLists.txt"
+    cmake -S "$gifsource" -B "$work/giflib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" >/dev/null
+    cmake --build "$work/giflib" -j "$WINDOWS_QT_JOBS" --target install >/dev/null
+    cmake -S "$qtsource" -B "$work/qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        "${WINDOWS_QT_FLAGS[@]}" >"$work/qtbase-configure.log" 2>&1 \
+        || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
+    cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" >"$work/qtbase-build.log" 2>&1 \
+        || { grep -B 5 -A 20 -m 3 'FAILED\|error:' "$work/qtbase-build.log"; return 1; }
+    cmake --install "$work/qtbase" >/dev/null
+    rm -rf "$work"
+    touch "$WINDOWS_PREFIX/.done"
+    echo "Qt and giflib for Windows built in $((SECONDS - started)) s"
+}
+
+# Cross-builds MIRVO into build-windows. The demo and the icons are written
+# by the tools of the build for this machine, in build/.
+windows_build() {
+    windows_thirdparty
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$WINDOWS_JOBS" --target mirvo_make_demo mirvo_make_icons mirvo_make_ico
+    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
+        -DMIRVO_WINDOWS_PREFIX="$WINDOWS_PREFIX" -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@" >/dev/null
+    cmake --build build-windows -j "$WINDOWS_JOBS"
+}
+
+# The DLLs a Windows program or library imports that are not Windows' own,
+# and theirs in turn, copied into folder.
+windows_copy_dlls() { # folder, binaries...
+    local folder=$1 binary dll found place
+    shift
+    local places=("$WINDOWS_PREFIX/bin" "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
+        /usr/x86_64-w64-mingw32/lib)
+    for binary in "$@"; do
+        for dll in $(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+            [ -f "$folder/$dll" ] && continue
+            found=
+            for place in "${places[@]}"; do
+                [ -f "$place/$dll" ] && found=$place/$dll && break
+            done
+            [ -n "$found" ] || continue
+            cp "$found" "$folder/"
+            windows_copy_dlls "$folder" "$folder/$dll"
+        done
+    done
+}
+
+# Puts the program with what it needs to run into folder: its DLLs, the
+# platform and style plugins.
+windows_stage() { # folder, programs...
+    local folder=$1
+    shift
+    mkdir -p "$folder/platforms" "$folder/styles"
+    cp "$@" "$folder/"
+    cp "$WINDOWS_PREFIX/plugins/platforms/qwindows.dll" "$folder/platforms/"
+    cp "$WINDOWS_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+    windows_copy_dlls "$folder" "$@" "$folder/platforms/qwindows.dll" "$folder/styles/qwindowsvistastyle.dll"
+}
+
+# build-windows/mirvo-<version>-win64.zip and build-windows/mirvo-<version>-setup.exe.
+windows_package() {
+    local version stage
+    version=$(sed -n 's/^project(mirvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    stage=build-windows/package/mirvo-$version
+    rm -rf build-windows/package
+    windows_stage "$stage" build-windows/src/mirvo.exe
+    cp -r build-windows/demo "$stage/demo"
+    sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+    sed "s/@VERSION@/$version/; s/\$/\r/" windows/readme.txt >"$stage/README.txt"
+    cp build-windows/src/icons/mirvo.ico build-windows/package/
+    rm -f "build-windows/mirvo-$version-win64.zip"
+    (cd build-windows/package && cmake -E tar cf "../mirvo-$version-win64.zip" --format=zip "mirvo-$version")
+    makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/build-windows/package/mirvo.ico" \
+        -DOUTFILE="$PWD/build-windows/mirvo-$version-setup.exe" windows/mirvo.nsi
+    echo "Wrote build-windows/mirvo-$version-win64.zip and build-windows/mirvo-$version-setup.exe"
+}
