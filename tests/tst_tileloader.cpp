@@ -428,11 +428,19 @@ void TileLoaderTest::notRegularFiles()
     QFETCH(Route, route);
     QFETCH(int, kind);
     QFETCH(bool, throughALink);
+#ifdef Q_OS_WIN
+    if (kind != Directory || throughALink)
+        QSKIP("Windows has no FIFOs or devices in a folder, and links need rights a test does not have");
+#endif
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t5C.gif"));
     QString target = throughALink ? dir.filePath(QStringLiteral("target")) : name;
     if (kind == Fifo)
+#ifndef Q_OS_WIN
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+#else
+        QFAIL("no FIFO on Windows");
+#endif
     else if (kind == Directory)
         QVERIFY(QDir().mkdir(target));
     else

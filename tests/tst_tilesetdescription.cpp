@@ -182,8 +182,13 @@ void TilesetDescriptionTest::readFailures()
         Fixtures::writeDescription(dir.path(), name, text);
     else if (kind == "folder")
         QVERIFY(QDir(dir.path()).mkdir(name));
+#ifdef Q_OS_WIN
+    else if (kind == "fifo")
+        QSKIP("Windows has no FIFOs");
+#else
     else if (kind == "fifo")
         QCOMPARE(mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+#endif
 
     QString error;
     QVERIFY(!ReadTilesetDescription(fileName, &error).has_value());

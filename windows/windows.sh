@@ -119,16 +119,17 @@ windows_copy_dlls() { # folder, binaries...
     done
 }
 
-# Puts the program with what it needs to run into folder: its DLLs, the
-# platform and style plugins.
-windows_stage() { # folder, programs...
-    local folder=$1
-    shift
+# Puts what the programs in folder need to run beside them: their DLLs, the
+# platform plugins given and the style plugin.
+windows_runtime() { # folder, platforms (qwindows qoffscreen), programs...
+    local folder=$1 platform plugins=("$1/styles/qwindowsvistastyle.dll")
     mkdir -p "$folder/platforms" "$folder/styles"
-    cp "$@" "$folder/"
-    cp "$WINDOWS_PREFIX/plugins/platforms/qwindows.dll" "$folder/platforms/"
     cp "$WINDOWS_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
-    windows_copy_dlls "$folder" "$@" "$folder/platforms/qwindows.dll" "$folder/styles/qwindowsvistastyle.dll"
+    for platform in $2; do
+        cp "$WINDOWS_PREFIX/plugins/platforms/$platform.dll" "$folder/platforms/"
+        plugins+=("$folder/platforms/$platform.dll")
+    done
+    windows_copy_dlls "$folder" "${@:3}" "${plugins[@]}"
 }
 
 # build-windows/mirvo-<version>-win64.zip and build-windows/mirvo-<version>-setup.exe.
@@ -137,7 +138,9 @@ windows_package() {
     version=$(sed -n 's/^project(mirvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     stage=build-windows/package/mirvo-$version
     rm -rf build-windows/package
-    windows_stage "$stage" build-windows/src/mirvo.exe
+    mkdir -p "$stage"
+    cp build-windows/src/mirvo.exe "$stage/"
+    windows_runtime "$stage" qwindows "$stage/mirvo.exe"
     cp -r build-windows/demo "$stage/demo"
     sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
     sed "s/@VERSION@/$version/; s/\$/\r/" windows/readme.txt >"$stage/README.txt"

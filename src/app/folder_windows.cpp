@@ -91,12 +91,10 @@ QString Folder::resolvedPath(const QString &fileName, int *error)
         *error = errnoOf(GetLastError());
         return {};
     }
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    if (length >= path.size()) {
-        path.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    }
+    // Room for the longest path there is: Wine tells no length for a
+    // buffer too short.
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
     const DWORD failure = GetLastError();
     CloseHandle(handle);
     if (length == 0 || length >= path.size()) {

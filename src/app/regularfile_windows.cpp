@@ -63,6 +63,13 @@ void RegularFile::open(const std::wstring &path, Access access)
         m_problem = SystemErrorText(EISDIR);
         return;
     }
+    // The read-only attribute refuses a write to everyone, administrators
+    // too; Wine leaves that to the Unix rights, which root passes.
+    if (access == Access::ReadWrite && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        m_problemCode = EACCES;
+        m_problem = SystemErrorText(EACCES);
+        return;
+    }
     const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
     // Other programs may go on reading, writing and renaming the file, as

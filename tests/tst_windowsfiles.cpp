@@ -1,0 +1,234 @@
+// What a save does with what Windows has in place of Linux's means: a
+// program that holds the savestate open, the read-only attribute, names of
+// any script and any length, and a full disk.
+
+#include "savestate/savestate.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <windows.h>
+
+using Kind = SavestateEntry::Kind;
+using Result = SaveOutcome::Result;
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Result)
+Q_DECLARE_METATYPE(SaveMethod)
+
+namespace {
+
+const wchar_t *wide(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
+// Another program that opened the file as most do: it lets others read and
+// write it, but not delete or rename it.
+class HeldOpen
+{
+public:
+    explicit HeldOpen(const QString &fileName)
+        : m_handle(CreateFileW(wide(QDir::toNativeSeparators(fileName)), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~HeldOpen()
+    {
+        if (isHeld())
+            CloseHandle(m_handle);
+    }
+    HeldOpen(const HeldOpen &) = delete;
+    HeldOpen &operator=(const HeldOpen &) = delete;
+    bool isHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Every entry of the folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class WindowsFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aSaveWritesTheBytesUnderAnyName_data();
+    void aSaveWritesTheBytesUnderAnyName();
+    void aSavestateHeldOpenFailsTheSave();
+    void aReadOnlySavestateIsRefused_data();
+    void aReadOnlySavestateIsRefused();
+    void whichFileStandsAtThePath_data();
+    void whichFileStandsAtThePath();
+    void aFullDiskFailsTheSaveWithNoLeftover();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void WindowsFilesTest::aSaveWritesTheBytesUnderAnyName_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QString() << QStringLiteral("level.gs0");
+    QTest::newRow("any script") << QString() << QStringLiteral("Niveau été 関数 ✓.gs1");
+    // Past the 260 characters that plain Windows paths are limited to.
+    const QString long100 = QString(100, QLatin1Char('f'));
+    QTest::newRow("long path") << long100 + QLatin1Char('/') + long100 + QLatin1Char('/') + long100
+                               << QStringLiteral("level.gs2");
+}
+
+void WindowsFilesTest::aSaveWritesTheBytesUnderAnyName()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QVERIFY(m_dir.isValid());
+    const QString dir = m_dir.filePath(QStringLiteral("any/") + QTest::currentDataTag() + QLatin1Char('/') + folder);
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QDir(dir).absolutePath().size() > (folder.isEmpty() ? 0 : 300));
+    const QString file = QDir(dir).filePath(name);
+    const QByteArray original = Fixtures::savestateBytes(140408 + 1000, 3);
+    Fixtures::writeFile(file, original);
+
+    EditorState state;
+    QString error;
+    const std::optional<SavestateFile> opened = LoadState(state, file, &error);
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(QFileInfo(opened->path).fileName(), name);
+    state.LevelLayout[5] = quint8(state.LevelLayout[5] ^ 0x5A);
+    const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened));
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(outcome.error, QString());
+
+    QByteArray expected = original;
+    expected[42104 + 5] = char(quint8(expected[42104 + 5]) ^ 0x5A);
+    QCOMPARE(Fixtures::readFile(file), expected);
+    // Only the savestate, visible: the new file took its name.
+    QCOMPARE(entries(dir), QStringList{name});
+    QVERIFY(!(GetFileAttributesW(wide(QDir::toNativeSeparators(file))) & FILE_ATTRIBUTE_HIDDEN));
+    QVERIFY(outcome.written);
+    QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
+}
+
+void WindowsFilesTest::aSavestateHeldOpenFailsTheSave()
+{
+    const QString file = m_dir.filePath(QStringLiteral("held.gs0"));
+    const QByteArray original = Fixtures::savestateBytes(140408, 5);
+    Fixtures::writeFile(file, original);
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    state.LevelLayout[0] = quint8(state.LevelLayout[0] + 1);
+    {
+        const HeldOpen other(file);
+        QVERIFY(other.isHeld());
+        const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened));
+        QCOMPARE(outcome.result, Result::Failed);
+        QCOMPARE(outcome.error, QStringLiteral("Could not write %1: another program has the file open; close it there "
+                                               "and save again.")
+                                    .arg(QDir::toNativeSeparators(opened->path)));
+        QCOMPARE(Fixtures::readFile(file), original);
+        QCOMPARE(entries(m_dir.path()).filter(QStringLiteral("held")), QStringList{QStringLiteral("held.gs0")});
+    }
+    // Once the other program lets go, the same save goes through.
+    QCOMPARE(WriteState(state, *opened, LookAtSavestate(*opened)).result, Result::Saved);
+    QCOMPARE(quint8(Fixtures::readFile(file)[42104]), quint8(original[42104] + 1));
+}
+
+void WindowsFilesTest::aReadOnlySavestateIsRefused_data()
+{
+    QTest::addColumn<SaveMethod>("method");
+    QTest::newRow("replace") << SaveMethod::Replace;
+    QTest::newRow("in place") << SaveMethod::InPlace;
+}
+
+void WindowsFilesTest::aReadOnlySavestateIsRefused()
+{
+    QFETCH(SaveMethod, method);
+    const QString file = m_dir.filePath(QStringLiteral("readonly-%1.gs0").arg(int(method)));
+    const QByteArray original = Fixtures::savestateBytes(140408, 9);
+    Fixtures::writeFile(file, original);
+    const std::wstring native = QDir::toNativeSeparators(file).toStdWString();
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    QVERIFY(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_READONLY));
+    state.LevelLayout[1] = quint8(state.LevelLayout[1] + 1);
+    const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened), method);
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error,
+             QStringLiteral("Could not write %1: Permission denied.").arg(QDir::toNativeSeparators(opened->path)));
+    QVERIFY(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL));
+    QCOMPARE(Fixtures::readFile(file), original);
+    QCOMPARE(entries(m_dir.path()).filter(QStringLiteral("readonly-%1").arg(int(method))).size(), 1);
+}
+
+void WindowsFilesTest::whichFileStandsAtThePath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("untouched") << QString() << Kind::Opened;
+    QTest::newRow("another file put in its place") << QStringLiteral("replace") << Kind::Replaced;
+    QTest::newRow("the same file written") << QStringLiteral("write") << Kind::Rewritten;
+    QTest::newRow("the same file, another time") << QStringLiteral("time") << Kind::Rewritten;
+    QTest::newRow("removed") << QStringLiteral("remove") << Kind::Missing;
+}
+
+void WindowsFilesTest::whichFileStandsAtThePath()
+{
+    QFETCH(QString, change);
+    QFETCH(Kind, kind);
+    const QString file = m_dir.filePath(QStringLiteral("identity-%1.gs0").arg(QTest::currentDataTag()));
+    const QByteArray original = Fixtures::savestateBytes(140408, 11);
+    Fixtures::writeFile(file, original);
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    if (change == QLatin1String("replace")) {
+        Fixtures::replaceFile(file, original);
+    } else if (change == QLatin1String("write")) {
+        QFile same(file);
+        QVERIFY(same.open(QIODevice::Append));
+        QCOMPARE(same.write("x", 1), qint64(1));
+    } else if (change == QLatin1String("time")) {
+        Fixtures::setModified(file, 1000000000, 5000000);
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(file));
+    }
+    QCOMPARE(LookAtSavestate(*opened).kind, kind);
+}
+
+void WindowsFilesTest::aFullDiskFailsTheSaveWithNoLeftover()
+{
+    // A folder on a small file system of its own, where a second copy of the
+    // savestate does not fit; Linux's file-size limit has no Windows twin.
+    const QString small = qEnvironmentVariable("MIRVO_TEST_SMALL_FOLDER");
+    if (small.isEmpty())
+        QSKIP("no small file system: MIRVO_TEST_SMALL_FOLDER names none");
+    const QString file = QDir(small).filePath(QStringLiteral("full.gs0"));
+    const QByteArray original = Fixtures::savestateBytes(140408, 13);
+    Fixtures::writeFile(file, original);
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    state.LevelLayout[2] = quint8(state.LevelLayout[2] + 1);
+    const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened));
+    QCOMPARE(outcome.result, Result::NoNewFile);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write a new copy of %1 in its folder: No space left on device.")
+                                .arg(QDir::toNativeSeparators(opened->path)));
+    QCOMPARE(Fixtures::readFile(file), original);
+    QCOMPARE(entries(small), QStringList{QStringLiteral("full.gs0")});
+    QVERIFY(QFile::remove(file));
+}
+
+QTEST_GUILESS_MAIN(WindowsFilesTest)
+#include "tst_windowsfiles.moc"
