@@ -464,6 +464,9 @@ void TileLoaderTest::followsLinksToPictures_data()
 void TileLoaderTest::followsLinksToPictures()
 {
     QFETCH(Route, route);
+#ifdef Q_OS_WIN
+    QSKIP("On Windows QFile::link makes a shortcut, and a symbolic link needs rights a test does not have");
+#endif
     const QString target = write(QStringLiteral("picture.gif"), flavourBytes(Flavour()));
     const QString link = m_dir.filePath(QStringLiteral("t1.gif"));
     QFile::remove(link);

@@ -121,8 +121,11 @@ void TilesetDescriptionTest::readsTheFile()
     const QString space = Fixtures::writeDescription(dir.path(), "s.sts", "g r\n");
     QCOMPARE(ReadTilesetDescription(space, &error).value_or("failed"), QStringLiteral("g r"));
 
+#ifndef Q_OS_WIN
+    // On Windows QFile::link makes a shortcut, which no program follows.
     QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
     QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
+#endif
 }
 
 // Started with its standard input closed, the program gets descriptor 0 for
@@ -192,7 +195,7 @@ void TilesetDescriptionTest::readFailures()
 
     QString error;
     QVERIFY(!ReadTilesetDescription(fileName, &error).has_value());
-    QCOMPARE(error, QStringLiteral("Could not read the tileset description %1: %2.").arg(fileName, reason));
+    QCOMPARE(error, QStringLiteral("Could not read the tileset description %1: %2.").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void TilesetDescriptionTest::folder_data()

@@ -85,7 +85,8 @@ QString Folder::nameText(const QByteArray &name)
 
 QString Folder::resolvedPath(const QString &fileName, int *error)
 {
-    const HANDLE handle = CreateFileW(longPath(fileName).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+    const std::wstring given = longPath(fileName);
+    const HANDLE handle = CreateFileW(given.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *error = errnoOf(GetLastError());
@@ -97,6 +98,10 @@ QString Folder::resolvedPath(const QString &fileName, int *error)
     const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
     const DWORD failure = GetLastError();
     CloseHandle(handle);
+    // Wine gives no final path past 260 characters: there the path given,
+    // absolute, stands in for it, links and all.
+    if (length == 0 && failure == ERROR_MORE_DATA)
+        return QDir::fromNativeSeparators(shortPath(given));
     if (length == 0 || length >= path.size()) {
         *error = errnoOf(failure);
         return {};
