@@ -2,7 +2,8 @@
 # Set-up, build, run and test MIRVO on Debian or Ubuntu.
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
-#                      then those that redraw under ThreadSanitizer, then each fuzz target briefly
+#                      then those that redraw under ThreadSanitizer, then each fuzz target briefly,
+#                      then the Windows build's tests under Wine
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
@@ -86,7 +87,7 @@ run)
     cd build/demo && exec ../src/mirvo
     ;;
 test)
-    install_missing
+    install_missing "${WINDOWS_PACKAGES[@]}"
     build build -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure -j "$JOBS"
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
@@ -94,6 +95,7 @@ test)
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
     tsan
     fuzz 20
+    windows_test
     ;;
 bench)
     # Only the benchmark's own output on stdout, which may be JSON.

@@ -133,9 +133,13 @@ windows_runtime() { # folder, platforms (qwindows qoffscreen), programs...
 }
 
 # build-windows/mirvo-<version>-win64.zip and build-windows/mirvo-<version>-setup.exe.
+windows_version() {
+    sed -n 's/^project(mirvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
 windows_package() {
     local version stage
-    version=$(sed -n 's/^project(mirvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    version=$(windows_version)
     stage=build-windows/package/mirvo-$version
     rm -rf build-windows/package
     mkdir -p "$stage"
@@ -150,4 +154,61 @@ windows_package() {
     makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/build-windows/package/mirvo.ico" \
         -DOUTFILE="$PWD/build-windows/mirvo-$version-setup.exe" windows/mirvo.nsi
     echo "Wrote build-windows/mirvo-$version-win64.zip and build-windows/mirvo-$version-setup.exe"
+}
+
+# Wine with a set-up of the project's own in build-windows/wine.
+windows_wine() {
+    export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINE=/usr/lib/wine/wine64
+    # No Mono or Gecko: nothing here needs them, and their installers would ask.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/.mirvo" ]; then
+        "$WINE" wineboot -i >/dev/null 2>&1
+        /usr/lib/wine/wineserver -w
+        touch "$WINEPREFIX/.mirvo"
+    fi
+}
+
+# The Windows pass: the cross-built test programs under Wine, offscreen, then
+# the real program on the windows platform; the count of tests run and
+# skipped, with why, and the time taken.
+windows_test() {
+    local started=$SECONDS
+    windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
+    windows_package >/dev/null
+    local tests=build-windows/tests
+    mkdir -p "$tests/imageformats"
+    # The tile loader's tests hold its pictures against Qt's own GIF reader.
+    cp "$WINDOWS_PREFIX/plugins/imageformats/qgif.dll" "$tests/imageformats/"
+    windows_runtime "$tests" "qwindows qoffscreen" "$tests"/tst_*.exe
+    windows_wine
+    # Wine hands no QT_ variable on; WINEQT_ ones arrive without the prefix.
+    local fonts=/usr/share/fonts/truetype/dejavu
+    export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
+
+    # A full disk: a folder on a small tmpfs of its own, where a second copy
+    # of a savestate does not fit.
+    local small=$PWD/build-windows/small mounted=
+    mkdir -p "$small"
+    if mount -t tmpfs -o size=256k mirvo-small "$small" 2>/dev/null; then
+        mounted=1
+        export MIRVO_TEST_SMALL_FOLDER="Z:${small//\//\\}"
+    else
+        echo "No tmpfs could be mounted here: the full-disk test is skipped"
+    fi
+    local status=0
+    ctest --test-dir build-windows --output-on-failure -j "$WINDOWS_JOBS" || status=$?
+    [ -n "$mounted" ] && umount "$small"
+    unset MIRVO_TEST_SMALL_FOLDER
+    [ "$status" -eq 0 ] || return "$status"
+
+    local log=build-windows/Testing/Temporary/LastTest.log
+    echo "Windows tests under Wine: $(grep -c '^PASS   :' "$log") passed, $(grep -c '^SKIP   :' "$log") skipped:"
+    sed -En 's/^SKIP   : [A-Za-z_:]+(\([^)]*\))? //p' "$log" | sort | uniq -c | sed 's/^/   /'
+    echo "Test programs not built for Windows:"
+    sed 's/^/    /' "$tests/skipped.txt"
+    unset WINEQT_QPA_PLATFORM WINEQT_FORCE_STDERR_LOGGING WINEQT_QPA_FONTDIR
+    windows/realprogram.sh "build-windows/package/mirvo-$(windows_version)" build-windows/demo 2>&1 \
+        | grep -v 'FS volume label and serial are not available'
+    /usr/lib/wine/wineserver -w
+    echo "Windows pass: $((SECONDS - started)) s"
 }
