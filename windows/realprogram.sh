@@ -8,6 +8,11 @@
 # WINEPREFIX and WINE name the Wine set-up to run it in.
 set -euo pipefail
 
+# Wine's desktop process shows the windows of every program of its Wine
+# server on the display the first program had: wait for the server of
+# earlier programs to end, so that this one starts a server of its own.
+"$(dirname "$WINE")/wineserver" -w
+
 program=$(cd "$1" && pwd)
 demo=$2
 work=$(mktemp -d)

@@ -36,8 +36,10 @@ windows_apt() {
     for file in /etc/apt/sources.list.d/*.sources; do
         [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/sources.list.d/$(basename "$file")"
     done
+    # Downloads into a folder of the user's own: apt's own download user may
+    # not write there.
     apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
-        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" "$@"
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)" "$@"
 }
 
 # Fetches and unpacks a Debian source package into the cache once; prints its folder.
@@ -207,8 +209,33 @@ windows_test() {
     echo "Test programs not built for Windows:"
     sed 's/^/    /' "$tests/skipped.txt"
     unset WINEQT_QPA_PLATFORM WINEQT_FORCE_STDERR_LOGGING WINEQT_QPA_FONTDIR
-    windows/realprogram.sh "build-windows/package/mirvo-$(windows_version)" build-windows/demo 2>&1 \
-        | grep -v 'FS volume label and serial are not available'
-    /usr/lib/wine/wineserver -w
+    windows_installer_test
     echo "Windows pass: $((SECONDS - started)) s"
+}
+
+# The installer, run silently: what it installs, the installed program run
+# as a user would, and the uninstaller, which leaves nothing behind.
+windows_installer_test() {
+    local programs=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs
+    local menu="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\MIRVO' name
+    "$WINE" "build-windows/mirvo-$(windows_version)-setup.exe" /S
+    /usr/lib/wine/wineserver -w
+    for name in mirvo.exe mirvo.ico uninstall.exe Qt6Core.dll platforms/qwindows.dll demo/level.gs0 LICENSE.txt; do
+        [ -f "$programs/MIRVO/$name" ] || { echo "The installer did not install $name"; return 1; }
+    done
+    [ -f "$menu/MIRVO.lnk" ] || { echo "The installer made no Start-menu entry"; return 1; }
+    "$WINE" reg query "$key" >/dev/null 2>&1 || { echo "The installer did not register its uninstaller"; return 1; }
+    if "$WINE" reg query 'HKCU\Software\Classes\.gs0' >/dev/null 2>&1; then
+        echo "The installer gave .gs0 files to MIRVO"
+        return 1
+    fi
+    windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 | grep -v 'FS volume label and serial are not available'
+    "$WINE" "$programs/MIRVO/uninstall.exe" /S
+    /usr/lib/wine/wineserver -w
+    if [ -e "$programs/MIRVO" ] || [ -e "$menu/MIRVO.lnk" ] || "$WINE" reg query "$key" >/dev/null 2>&1; then
+        echo "The uninstaller left MIRVO behind"
+        return 1
+    fi
+    echo "The installer installs MIRVO for the user, with a Start-menu entry; the uninstaller removes it"
 }
