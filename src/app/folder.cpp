@@ -50,13 +50,6 @@ Folder::~Folder()
         ::close(m_handle);
 }
 
-bool Folder::fail(QString *problem, int error) const
-{
-    m_lastError = error;
-    SetError(problem, SystemErrorText(error));
-    return false;
-}
-
 std::optional<FileStatus> Folder::status() const
 {
     struct stat status {};

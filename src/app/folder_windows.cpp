@@ -118,13 +118,6 @@ std::wstring Folder::entryPath(const QByteArray &name) const
     return path + wide(name);
 }
 
-bool Folder::fail(QString *problem, int error) const
-{
-    m_lastError = error;
-    SetError(problem, SystemErrorText(error));
-    return false;
-}
-
 std::optional<FileStatus> Folder::status() const
 {
     FileStatus status;

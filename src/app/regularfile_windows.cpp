@@ -100,26 +100,10 @@ void RegularFile::open(const std::wstring &path, Access access)
     }
 }
 
-bool RegularFile::accept(const FileStatus &status)
-{
-    if (S_ISREG(status.st_mode))
-        return true;
-    m_folder = S_ISDIR(status.st_mode);
-    m_problem = m_folder ? SystemErrorText(EISDIR) : QStringLiteral("it is not a regular file");
-    return false;
-}
-
 RegularFile::~RegularFile()
 {
     if (m_handle >= 0)
         _close(m_handle);
-}
-
-bool RegularFile::fail(QString *problem, int error)
-{
-    m_lastError = error;
-    SetError(problem, SystemErrorText(error));
-    return false;
 }
 
 bool RegularFile::refreshStatus(QString *problem)
