@@ -16,13 +16,11 @@ set -euo pipefail
 program=$(cd "$1" && pwd)
 demo=$2
 work=$(mktemp -d)
-xvfb_pid=
-openbox_pid=
+source "$(dirname "$0")/../tests/desktop.sh"
 mirvo_pid=
 finish() {
     [ -n "$mirvo_pid" ] && kill "$mirvo_pid" 2>/dev/null && wait "$mirvo_pid" 2>/dev/null
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_desktop
     rm -rf "$work"
 }
 trap finish EXIT
@@ -36,24 +34,7 @@ fail() {
     exit 1
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
-mkdir -p "$work/openbox-config" "$work/cache"
-XDG_CONFIG_HOME="$work/openbox-config" XDG_CACHE_HOME="$work/cache" openbox >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$openbox_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; exit 1; }
-    sleep 0.1
-done
+start_desktop
 
 # The visible window whose whole title matches the pattern, waited for up to
 # seconds.
