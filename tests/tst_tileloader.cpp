@@ -435,16 +435,14 @@ void TileLoaderTest::notRegularFiles()
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t5C.gif"));
     QString target = throughALink ? dir.filePath(QStringLiteral("target")) : name;
-    if (kind == Fifo)
-#ifndef Q_OS_WIN
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-#else
-        QFAIL("no FIFO on Windows");
-#endif
-    else if (kind == Directory)
+    if (kind == Directory)
         QVERIFY(QDir().mkdir(target));
+#ifndef Q_OS_WIN
+    else if (kind == Fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     else
         target = QStringLiteral("/dev/zero");
+#endif
     if (throughALink)
         QVERIFY(QFile::link(target, name));
 
