@@ -26,14 +26,14 @@ const wchar_t *wide(const QString &path)
     return reinterpret_cast<const wchar_t *>(path.utf16());
 }
 
-// Another program that opened the file as most do: it lets others read and
-// write it, but not delete or rename it.
+// Another program that holds the file open. As most programs open files, it
+// lets others read and write it, but not delete or rename it.
 class HeldOpen
 {
 public:
-    explicit HeldOpen(const QString &fileName)
-        : m_handle(CreateFileW(wide(QDir::toNativeSeparators(fileName)), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
+    explicit HeldOpen(const QString &fileName, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE)
+        : m_handle(CreateFileW(wide(QDir::toNativeSeparators(fileName)), GENERIC_READ, share, nullptr,
+                               OPEN_EXISTING, 0, nullptr))
     {
     }
     ~HeldOpen()
@@ -65,6 +65,7 @@ private slots:
     void aSaveWritesTheBytesUnderAnyName_data();
     void aSaveWritesTheBytesUnderAnyName();
     void aSavestateHeldOpenFailsTheSave();
+    void aSavestateHeldWithoutSharingIsNotOpened();
     void aReadOnlySavestateIsRefused_data();
     void aReadOnlySavestateIsRefused();
     void whichFileStandsAtThePath_data();
@@ -142,6 +143,24 @@ void WindowsFilesTest::aSavestateHeldOpenFailsTheSave()
     // Once the other program lets go, the same save goes through.
     QCOMPARE(WriteState(state, *opened, LookAtSavestate(*opened)).result, Result::Saved);
     QCOMPARE(quint8(Fixtures::readFile(file)[42104]), quint8(original[42104] + 1));
+}
+
+void WindowsFilesTest::aSavestateHeldWithoutSharingIsNotOpened()
+{
+    const QString file = m_dir.filePath(QStringLiteral("exclusive.gs0"));
+    Fixtures::writeFile(file, Fixtures::savestateBytes(140408, 6));
+    EditorState state;
+    state.LevelLayout[7] = 99;
+    QString error;
+    {
+        const HeldOpen other(file, 0);
+        QVERIFY(other.isHeld());
+        QVERIFY(!LoadState(state, file, &error));
+    }
+    QCOMPARE(error, QStringLiteral("Could not read %1: another program is using the file; try again in a moment.")
+                        .arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(state.LevelLayout[7], quint8(99));
+    QVERIFY(LoadState(state, file));
 }
 
 void WindowsFilesTest::aReadOnlySavestateIsRefused_data()
