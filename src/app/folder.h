@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/filestatus.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,6 @@
 #ifdef _WIN32
 #include <string>
 #endif
-#include "app/filestatus.h"
 
 // A folder opened once, to work in by the names of its entries: whatever
 // later happens to the path that led to it, every step then lands in the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/filestatus.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -7,7 +9,6 @@
 #ifdef _WIN32
 #include <string>
 #endif
-#include "app/filestatus.h"
 
 class Folder;
 
