@@ -65,6 +65,14 @@ windows_thirdparty() {
         | sha256sum | cut -c1-12)
     WINDOWS_PREFIX=$WINDOWS_CACHE/qt-${qtversion%%+*}-$key
     [ -f "$WINDOWS_PREFIX/.done" ] && return
+    # One build at a time: checkouts side by side share the cache.
+    mkdir -p "$WINDOWS_CACHE"
+    exec 9>"$WINDOWS_CACHE/.lock"
+    flock 9
+    if [ -f "$WINDOWS_PREFIX/.done" ]; then
+        exec 9>&-
+        return
+    fi
     echo "Building Qt $qtversion and giflib $gifversion for Windows into $WINDOWS_PREFIX"
     local started=$SECONDS qtsource gifsource work=$WINDOWS_PREFIX.build
     qtsource=$(windows_source qt6-base "$qtversion")
@@ -84,6 +92,7 @@ windows_thirdparty() {
     cmake --install "$work/qtbase" >/dev/null
     rm -rf "$work"
     touch "$WINDOWS_PREFIX/.done"
+    exec 9>&-
     echo "Qt and giflib for Windows built in $((SECONDS - started)) s"
 }
 
