@@ -47,8 +47,9 @@ windows_source() { # package, version (empty for the suite's own)
     local sources=$WINDOWS_CACHE/sources/$1${2:+-$2}
     if [ ! -f "$sources/.done" ]; then
         rm -rf "$sources" && mkdir -p "$sources"
-        [ -f "$WINDOWS_CACHE/apt/.updated" ] || { windows_apt update -qq && touch "$WINDOWS_CACHE/apt/.updated"; } >&2
-        (cd "$sources" && windows_apt source -qq "$1${2:+=$2}") >&2
+        # Lists of an earlier run may name a version the archive no longer holds.
+        (cd "$sources" && { [ -f "$WINDOWS_CACHE/apt/.updated" ] && windows_apt source -qq "$1${2:+=$2}" \
+            || { windows_apt update -qq && touch "$WINDOWS_CACHE/apt/.updated" && windows_apt source -qq "$1${2:+=$2}"; }; }) >&2
         touch "$sources/.done"
     fi
     find "$sources" -mindepth 1 -maxdepth 1 -type d | head -n 1
