@@ -70,6 +70,8 @@ private slots:
     void aReadOnlySavestateIsRefused();
     void whichFileStandsAtThePath_data();
     void whichFileStandsAtThePath();
+    void theStampHoldsTheModificationTime_data();
+    void theStampHoldsTheModificationTime();
     void aFullDiskFailsTheSaveWithNoLeftover();
 
 private:
@@ -224,6 +226,32 @@ void WindowsFilesTest::whichFileStandsAtThePath()
         QVERIFY(QFile::remove(file));
     }
     QCOMPARE(LookAtSavestate(*opened).kind, kind);
+}
+
+void WindowsFilesTest::theStampHoldsTheModificationTime_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<long>("nanoseconds");
+    // Windows keeps 100 ns steps; the test sets milliseconds.
+    QTest::newRow("2001") << qint64(1000000000) << 5000000L;
+    QTest::newRow("1970") << qint64(0) << 0L;
+    QTest::newRow("2038 and later") << qint64(4102444800) << 999000000L;
+}
+
+void WindowsFilesTest::theStampHoldsTheModificationTime()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(long, nanoseconds);
+    const QString file = m_dir.filePath(QStringLiteral("time-%1.gs0").arg(seconds));
+    Fixtures::writeFile(file, Fixtures::savestateBytes(140408 + 3, 15));
+    Fixtures::setModified(file, seconds, nanoseconds);
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    QCOMPARE(opened->stamp.modifiedSeconds, seconds);
+    QCOMPARE(opened->stamp.modifiedNanoseconds, qint64(nanoseconds));
+    QCOMPARE(opened->stamp.size, qint64(140408 + 3));
+    QCOMPARE(LookAtSavestate(*opened).stamp, opened->stamp);
 }
 
 void WindowsFilesTest::aFullDiskFailsTheSaveWithNoLeftover()
