@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test MIRVO on Debian or Ubuntu.
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
-#   ./build.sh test    install what is missing, build, run the tests, then again under ASan/UBSan,
-#                      then those that redraw under ThreadSanitizer, then each fuzz target briefly,
-#                      then the Windows build's tests under Wine
+#   ./build.sh test    install what is missing, build, run the tests, check that a rebuild keeps an
+#                      edited demo, run the tests again under ASan/UBSan, then those that redraw
+#                      under ThreadSanitizer, then each fuzz target briefly, then the Windows
+#                      build's tests under Wine
+#   ./build.sh demo    put back every file of build/demo that differs from the demo as built,
+#                      naming each; no other command replaces a file there
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
@@ -24,18 +27,80 @@ PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis xz-utils)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
+# What ./build.sh run and ./build.sh test configure the build folder with.
+RUN_OPTIONS=()
+TEST_OPTIONS=(-DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON)
+
+# The package manager's locks, where apt's configuration, with these -o
+# settings of a command line, puts them.
+apt_locks() { # -o setting...
+    local status lists archives
+    eval "$(apt-config "$@" shell status Dir::State::status/f lists Dir::State::lists/d archives Dir::Cache::archives/d)"
+    printf '%s\n' "$(dirname "$status")/lock-frontend" "$(dirname "$status")/lock" "${lists}lock" "${archives}lock"
+}
+
+# "FILE is held by process PID (NAME)" for the first lock another program holds.
+lock_holder() { # -o setting...
+    local file device inode _ kind pid id major minor number
+    while read -r file; do
+        [ -e "$file" ] || continue
+        IFS=: read -r device inode < <(stat -c '%Hd.%Ld:%i' "$file")
+        while read -r _ kind _ _ pid id _; do
+            [ "$kind" = POSIX ] || continue
+            IFS=: read -r major minor number <<<"$id"
+            if [ "$((16#$major)).$((16#$minor))" = "$device" ] && [ "$number" = "$inode" ]; then
+                echo "$file is held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo gone))"
+                return
+            fi
+        done </proc/locks
+    done < <(apt_locks "$@")
+}
+
+# apt-get gives up at once (exit 100) while another program holds one of the
+# locks: wait for them first, and again if one was taken meanwhile.
+apt_get() {
+    local command=(apt-get -o DPkg::Lock::Timeout=600 "$@")
+    # sudo leaves out the environment, and with it a configuration of apt's own.
+    [ -n "${APT_CONFIG:-}" ] && command=(env "APT_CONFIG=$APT_CONFIG" "${command[@]}")
+    [ "$(id -u)" -ne 0 ] && command=(sudo "${command[@]}")
+    apt_waiting "${command[@]}"
+}
+
+# Runs the command line, which ends in apt-get and its arguments, once no other
+# program holds a lock that its -o settings lead to.
+apt_waiting() { # command...
+    local holder waiting="" status argument next=false settings=()
+    for argument in "$@"; do
+        $next && settings+=(-o "$argument")
+        next=false
+        [ "$argument" = -o ] && next=true
+    done
+    while true; do
+        while holder=$(lock_holder "${settings[@]}") && [ -n "$holder" ]; do
+            if [ "$holder" != "$waiting" ]; then
+                echo "Waiting for another program to finish with the package manager: $holder"
+                waiting=$holder
+            fi
+            sleep 1
+        done
+        status=0
+        DEBIAN_FRONTEND=noninteractive "$@" || status=$?
+        [ $status -eq 100 ] && [ -n "$(lock_holder "${settings[@]}")" ] && continue
+        return $status
+    done
+}
 
 install_missing() { # more packages...
-    local missing=()
+    local missing=() admin
+    admin=$(dirname "$(apt_locks | head -n 1)")
     for package in "${PACKAGES[@]}" "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        dpkg-query --admindir="$admin" -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 build() { # folder, extra CMake options...
@@ -83,13 +148,14 @@ source windows/windows.sh
 case "${1:-}" in
 run)
     install_missing
-    build build
+    build build "${RUN_OPTIONS[@]}"
     cd build/demo && exec ../src/mirvo
     ;;
 test)
     install_missing "${WINDOWS_PACKAGES[@]}"
-    build build -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON
+    build build "${TEST_OPTIONS[@]}"
     ctest --test-dir build --output-on-failure -j "$JOBS"
+    tests/demokept.sh . "${RUN_OPTIONS[@]}" -- "${TEST_OPTIONS[@]}"
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
@@ -110,6 +176,13 @@ package)
     build build
     cpack --config build/CPackConfig.cmake -B build
     ;;
+demo)
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$JOBS" --target mirvo_make_demo >/dev/null
+    echo "Restoring build/demo: every file of the demo that differs is replaced."
+    QT_QPA_PLATFORM=offscreen build/tools/mirvo_make_demo --restore build/demo
+    ;;
 tsan)
     install_missing
     tsan
@@ -124,7 +197,7 @@ windows)
     windows_package
     ;;
 *)
-    echo "usage: $0 run|test|bench|package|fuzz|tsan|windows" >&2
+    echo "usage: $0 run|test|demo|bench|package|fuzz|tsan|windows" >&2
     exit 2
     ;;
 esac

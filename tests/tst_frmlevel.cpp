@@ -95,6 +95,10 @@ private slots:
     void aFolderThatCannotTakeAFileGetsTheOffer_data();
     void aFolderThatCannotTakeAFileGetsTheOffer();
     void aFailedFolderFlushCountsAsSaved();
+    void aChangedFileIsAskedAboutOnceWithTheOffer();
+    void aChangeAtTheMomentOfTheSaveIsAskedAbout_data();
+    void aChangeAtTheMomentOfTheSaveIsAskedAbout();
+    void aReplacedFolderIsNotAskedAbout();
 
 private:
     void bringUp();
@@ -509,6 +513,7 @@ void FrmLevelTest::placingPastTheLayoutChangesNothing()
     for (int cell : {9, 10, 11}) {
         QTest::mouseClick(m_window->mapTile(cell), Qt::LeftButton);
         QVERIFY(m_window->mapTile(cell)->picture().isEmpty());
+        QCOMPARE(m_window->mapTile(cell)->toolTip(), QStringLiteral("Outside the layout"));
     }
     QVERIFY(m_state->LevelLayout == before);
     QCOMPARE(m_session->undoStack().count(), 0);
@@ -871,6 +876,109 @@ void FrmLevelTest::aFailedFolderFlushCountsAsSaved()
     QCOMPARE(m_session->unsavedPlacements(), 0);
     QCOMPARE(Fixtures::readFile(path("level.gs0")).at(42104 + 256), char(1));
 #endif
+}
+
+void FrmLevelTest::aChangedFileIsAskedAboutOnceWithTheOffer()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const QString file = path("level.gs0");
+    Fixtures::setModified(file, 1000000000, 123);
+
+    m_prompter.answers = {true, true};
+    {
+        // No room for the new file; the savestate's own space is there.
+        SystemCalls::Failure full(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, 1);
+        m_window->cmdWriteState()->click();
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
+             (QStringList{QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it was "
+                                         "opened and your edits?")
+                              .arg(file),
+                          QStringLiteral("Could not write a new copy of %1 in its folder: No space left on device. "
+                                         "Write into the savestate in place instead? If that is cut short (a crash, "
+                                         "a power cut), it is left part old and part new.")
+                              .arg(file)}));
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QCOMPARE(Fixtures::readFile(file).at(42104 + 256), char(1));
+#endif
+}
+
+void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    QFETCH(bool, overwrite);
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const QString file = path("level.gs0");
+    const QByteArray newer = Fixtures::savestateBytes(140408, 99);
+
+    // The emulator saves the same slot just as the name is replaced.
+    m_prompter.answers = {overwrite};
+    {
+        const SystemCalls::Hold emulator(SystemCalls::Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
+        m_window->cmdWriteState()->click();
+        QVERIFY(emulator.held());
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
+             QStringList{QStringLiteral("%1 was replaced by another file since it was opened. Put the savestate as it "
+                                        "was opened and your edits in its place?")
+                             .arg(file)});
+    QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
+    if (!overwrite) {
+        QCOMPARE(m_prompter.shown.size(), 1);
+        QCOMPARE(Fixtures::readFile(file), newer);
+        QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+        return;
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QByteArray edited = m_savestate;
+    edited[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(file), edited);
+#endif
+}
+
+void FrmLevelTest::aReplacedFolderIsNotAskedAbout()
+{
+    QDir(m_dir.path()).mkdir("slot");
+    const QString file = path("slot/level.gs0");
+    Fixtures::writeFile(file, m_savestate);
+    QVERIFY(m_session->openSavestate(file));
+    m_state->LevelLayout[256] = 1;
+    // The folder moved away, and another with a savestate of the same name
+    // put at its path.
+    QVERIFY(QDir(m_dir.path()).rename("slot", "moved"));
+    QDir(m_dir.path()).mkdir("slot");
+    const QByteArray other = Fixtures::savestateBytes(140408, 99);
+    Fixtures::writeFile(file, other);
+
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
+             QStringList{QStringLiteral("Could not write %1: its folder was replaced by another since it was opened.")
+                             .arg(file)});
+    QCOMPARE(Fixtures::readFile(file), other);
+    QCOMPARE(Fixtures::readFile(path("moved/level.gs0")), m_savestate);
+    QVERIFY(QDir(path("moved")).removeRecursively());
+    QVERIFY(QDir(path("slot")).removeRecursively());
 }
 
 QTEST_MAIN(FrmLevelTest)

@@ -2,6 +2,7 @@
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
 #include "app/program.h"
+#include "app/qtprompter.h"
 #include "app/startup.h"
 #include "app/usagewindow.h"
 #include "palette/frmlist.h"
@@ -9,6 +10,7 @@
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/modalscript.h"
 #include "support/scriptedprompter.h"
 #include "support/scrollbarparts.h"
 #include "support/wheel.h"
@@ -17,6 +19,7 @@
 #include "view/viewgeometry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -25,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -98,6 +102,8 @@ private slots:
     void saveAndExit();
     void statusLine();
     void usageAndAbout();
+    void usageAndAboutCloseWithKeys_data();
+    void usageAndAboutCloseWithKeys();
     void childWindowsReachableInASmallMainWindow();
     void openStateCancelled();
     void openStateLoads();
@@ -578,6 +584,57 @@ void FrmMdiTest::usageAndAbout()
     QVERIFY(about.contains(QStringLiteral("MIT License")));
     QVERIFY(about.contains(QStringLiteral("THE SOFTWARE IS PROVIDED \"AS IS\"")));
     QVERIFY(!about.contains(QStringLiteral("1.0")));
+}
+
+void FrmMdiTest::usageAndAboutCloseWithKeys_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (bool about : {false, true}) {
+        const char *window = about ? "About" : "Usage";
+        QTest::addRow("%s, Escape", window) << about << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::addRow("%s, Ctrl+W", window) << about << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+}
+
+// Through the real message box, as About is shown.
+void FrmMdiTest::usageAndAboutCloseWithKeys()
+{
+    QFETCH(bool, about);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QtPrompter prompter;
+    frmMDI w(*m_session, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The keys work in the active window.
+    const auto press = [&](QWidget *window) {
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            return false;
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        return window->isHidden();
+    };
+    if (!about) {
+        w.usageAction()->trigger();
+        UsageWindow *usage = w.usageWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(usage));
+        QVERIFY(press(usage));
+        return;
+    }
+    ModalScript script;
+    QString title;
+    bool closed = false;
+    script.add([&](QWidget *modal) {
+        title = modal->windowTitle();
+        closed = press(modal);
+        if (!closed)
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    w.aboutAction()->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(title, QStringLiteral("About MIRVO"));
+    QVERIFY(closed);
 }
 
 void FrmMdiTest::childWindowsReachableInASmallMainWindow()

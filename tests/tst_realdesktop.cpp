@@ -433,6 +433,18 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
     press("ctrl+Tab");
     QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
+    // The overview is outside the Tab ring: Tab from there enters the ring at
+    // its start, Shift+Tab at its end.
+    QVERIFY(overview.parentWidget()->parentWidget()->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == overview.parentWidget()->parentWidget());
+    press("Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), mdi.Command3());
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.paletteFrame());
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
+    press("shift+Tab");
+    QTRY_COMPARE(QApplication::focusWidget(), level.cmdTiles());
 
     // "Change Tileset" by the mouse: the focus goes back to the sink, so Space
     // does not choose a tileset again. The view goes back to the origin.

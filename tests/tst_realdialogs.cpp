@@ -279,6 +279,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion_data()
     QTest::newRow("a link") << "link" << "now leads to other.gs0";
     QTest::newRow("a link to nothing") << "dangling" << "now leads to nothing.gs0";
     QTest::newRow("no room for a new file") << "full" << "in place instead?";
+    QTest::newRow("replaced at the moment of the save") << "replaced during" << "was replaced by another file";
 }
 
 void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
@@ -288,7 +289,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
 #ifdef Q_OS_WIN
     if (change == "link" || change == "dangling")
         QSKIP("links: a symbolic link needs rights a test does not have, QFile::link makes a shortcut");
-    if (change == "full")
+    if (change == "full" || change == "replaced during")
         QSKIP("the system-call interposer, which is Linux's");
 #endif
     const QTemporaryDir dir;
@@ -315,6 +316,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
     }
 #endif
     const QByteArray before = Fixtures::readFile(file);
+    const QByteArray newer = Fixtures::savestateBytes(140408, 9);
 
     ModalScript script;
     QString text;
@@ -332,6 +334,10 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
         std::optional<SystemCalls::Failure> full;
         if (change == "full")
             full.emplace(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, 1);
+        // Another program saves the same slot just as the name is replaced.
+        std::optional<SystemCalls::Hold> during;
+        if (change == "replaced during")
+            during.emplace(SystemCalls::Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
 #endif
         window.cmdWriteState()->click();
     }
@@ -339,7 +345,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
     QVERIFY2(text.contains(question), qPrintable(text));
     QVERIFY(noIsDefault);
     // No: nothing written, nothing more shown.
-    QCOMPARE(Fixtures::readFile(file), before);
+    QCOMPARE(Fixtures::readFile(file), change == "replaced during" ? newer : before);
     QCOMPARE(script.unexpected(), 0);
     QCOMPARE(QFileInfo(file).isSymLink(), change == "link" || change == "dangling");
 }

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,10 +109,26 @@ private slots:
     void aFailedFolderFlushStillSaves();
     void aKilledSaveLeavesOldOrNewBytes_data();
     void aKilledSaveLeavesOldOrNewBytes();
+    void aFailedLookAtTheNewFileLeavesNothing();
+
+    void aChangeAtTheExchangeIsPutBack_data();
+    void aChangeAtTheExchangeIsPutBack();
+    void aTailChangedWhileCopiedIsNotWritten_data();
+    void aTailChangedWhileCopiedIsNotWritten();
+    void withoutTheExchangeALookComesRightBeforeTheRename_data();
+    void withoutTheExchangeALookComesRightBeforeTheRename();
+    void aSaveRemovesWhatSavesCutShortLeft();
+    void aSaveBesideLeavesTheOthersNewFile_data();
+    void aSaveBesideLeavesTheOthersNewFile();
+    void withoutLocksNothingIsRemoved();
+    void aNewFileRemovedBeforeItsLockIsMadeAgain();
+    void whatCameOutThatCannotGoBackIsNamed();
 
     void inPlaceAFullDiskGetsNoByte();
     void inPlaceAShortWriteGoesOnToTheReason();
     void inPlaceOnlyTheFileOpened();
+    void inPlaceALastLookThatFailsStillSaves_data();
+    void inPlaceALastLookThatFailsStillSaves();
 
     void aReadOnlySavestateIsRefused();
     void aFolderThatCannotBeListed();
@@ -136,6 +154,8 @@ private:
     QStringList leftovers(const QString &folder = {}) const;
     // A folder for a step run as the unprivileged user, owned by that user.
     QString userFolder(const QString &name) const;
+    // Every entry in the test folder, hidden ones too.
+    QStringList entries() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<EditorState> m_state;
@@ -179,6 +199,12 @@ SaveOutcome SavestateTest::save(const SavestateFile &opened, SaveMethod method)
 QStringList SavestateTest::leftovers(const QString &folder) const
 {
     return QDir(folder.isEmpty() ? m_dir->path() : folder).entryList(QStringList{".*"}, QDir::Files | QDir::Hidden);
+}
+
+QStringList SavestateTest::entries() const
+{
+    return QDir(m_dir->path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString SavestateTest::userFolder(const QString &name) const
@@ -386,6 +412,7 @@ void SavestateTest::whatStandsAtThePath_data()
     QTest::newRow("a folder") << "folder" << Kind::Unusable << "";
     QTest::newRow("a FIFO") << "fifo" << Kind::Unusable << "";
     QTest::newRow("its folder gone") << "folder gone" << Kind::Unusable << "";
+    QTest::newRow("its folder replaced") << "folder replaced" << Kind::Unusable << "";
 }
 
 void SavestateTest::whatStandsAtThePath()
@@ -422,6 +449,10 @@ void SavestateTest::whatStandsAtThePath()
         make(change, file);
     } else if (change == "folder gone") {
         QVERIFY(QDir(path("slots")).removeRecursively());
+    } else if (change == "folder replaced") {
+        QVERIFY(QDir(m_dir->path()).rename("slots", "moved"));
+        QVERIFY(QDir().mkdir(path("slots")));
+        Fixtures::writeFile(file, bytes);
     }
     const SavestateEntry entry = LookAtSavestate(opened);
     QCOMPARE(entry.kind, kind);
@@ -594,6 +625,7 @@ void SavestateTest::failedStepsLeaveTheSavestate_data()
     const Result noNewFile = Result::NoNewFile;
     QTest::newRow("no right to create") << Call::CreateFile << EACCES << noNewFile << "Permission denied";
     QTest::newRow("read-only file system") << Call::CreateFile << EROFS << failed << "Read-only file system";
+    QTest::newRow("busy creating") << Call::CreateFile << EAGAIN << failed << "Resource temporarily unavailable";
     QTest::newRow("no room") << Call::Reserve << ENOSPC << noNewFile << "No space left on device";
     QTest::newRow("quota") << Call::Reserve << EDQUOT << noNewFile << "Disk quota exceeded";
     QTest::newRow("reading the bytes after the image") << Call::Read << EIO << failed << "Input/output error";
@@ -683,21 +715,25 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("after");
     QTest::addColumn<On>("on");
-    QTest::addColumn<bool>("saved");   // the name holds the new bytes
+    QTest::addColumn<bool>("exchange"); // the file system takes the exchange
+    QTest::addColumn<bool>("saved");    // the name holds the new bytes
     QTest::addColumn<int>("leftovers");
-    QTest::newRow("creating the new file") << Call::CreateFile << 1 << false << On::Any << false << 0;
-    QTest::newRow("just after creating it") << Call::CreateFile << 1 << true << On::Any << false << 1;
-    QTest::newRow("setting its space aside") << Call::Reserve << 1 << false << On::Files << false << 1;
-    QTest::newRow("writing the image") << Call::Write << 1 << false << On::Files << false << 1;
-    QTest::newRow("copying the tail") << Call::Write << 2 << false << On::Files << false << 1;
-    QTest::newRow("after the tail's last write") << Call::Write << 3 << true << On::Files << false << 1;
-    QTest::newRow("giving the owner") << Call::SetOwner << 1 << false << On::Files << false << 1;
-    QTest::newRow("giving the mode") << Call::SetMode << 1 << false << On::Files << false << 1;
-    QTest::newRow("flushing the new file") << Call::Flush << 1 << false << On::Files << false << 1;
-    QTest::newRow("closing it") << Call::Close << 1 << false << On::Files << false << 1;
-    QTest::newRow("renaming it") << Call::Rename << 1 << false << On::Any << false << 1;
-    QTest::newRow("just after renaming it") << Call::Rename << 1 << true << On::Any << true << 0;
-    QTest::newRow("flushing the folder") << Call::Flush << 1 << false << On::Folders << true << 0;
+    QTest::newRow("creating the new file") << Call::CreateFile << 1 << false << On::Any << true << false << 0;
+    QTest::newRow("just after creating it") << Call::CreateFile << 1 << true << On::Any << true << false << 1;
+    QTest::newRow("setting its space aside") << Call::Reserve << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("writing the image") << Call::Write << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("copying the tail") << Call::Write << 2 << false << On::Files << true << false << 1;
+    QTest::newRow("after the tail's last write") << Call::Write << 3 << true << On::Files << true << false << 1;
+    QTest::newRow("giving the owner") << Call::SetOwner << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("giving the mode") << Call::SetMode << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("flushing the new file") << Call::Flush << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("closing it") << Call::Close << 1 << false << On::Files << true << false << 1;
+    QTest::newRow("exchanging it") << Call::Exchange << 1 << false << On::Any << true << false << 1;
+    // The old file is left under the new one's hidden name.
+    QTest::newRow("just after exchanging it") << Call::Exchange << 1 << true << On::Any << true << true << 1;
+    QTest::newRow("renaming it") << Call::Rename << 1 << false << On::Any << false << false << 1;
+    QTest::newRow("just after renaming it") << Call::Rename << 1 << true << On::Any << false << true << 0;
+    QTest::newRow("flushing the folder") << Call::Flush << 1 << false << On::Folders << true << true << 0;
 }
 
 void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
@@ -706,6 +742,7 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
     QFETCH(int, count);
     QFETCH(bool, after);
     QFETCH(On, on);
+    QFETCH(bool, exchange);
     QFETCH(bool, saved);
     QFETCH(int, leftovers);
     // A tail that takes two writes to copy.
@@ -721,6 +758,9 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
     const SavestateEntry accepted = LookAtSavestate(opened);
 
     const ChildProcess::Ended ended = ChildProcess::Run([&] {
+        std::optional<SystemCalls::Failure> refused;
+        if (!exchange)
+            refused.emplace(Call::Exchange, EINVAL, On::Any);
         SystemCalls::KillAt(call, count, after, on);
         return told(WriteState(*m_state, opened, accepted));
     });
@@ -730,6 +770,361 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
     QCOMPARE(left.size(), leftovers);
     for (const QString &name : left)
         QVERIFY2(name.startsWith(".level.gs0.mirvo-"), qPrintable(name));
+
+    // The next save that succeeds removes what the killed one left.
+    QCOMPARE(save(opened).result, Result::Saved);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(this->leftovers(), QStringList());
+}
+
+void SavestateTest::aFailedLookAtTheNewFileLeavesNothing()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        // The next look at a file is the one at the new file, just made.
+        std::optional<SystemCalls::Failure> failing;
+        const SystemCalls::Hold creating(Call::CreateFile, [&] { failing.emplace(Call::Status, EIO, On::Files, 1); });
+        outcome = save(opened);
+        QVERIFY(creating.held());
+    }
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: Input/output error.").arg(file));
+    QCOMPARE(Fixtures::readFile(file), bytes);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::aChangeAtTheExchangeIsPutBack_data()
+{
+    QTest::addColumn<QString>("change"); // what another program does at the moment the name is replaced
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("a newer savestate renamed over it") << "replaced" << Kind::Replaced;
+    QTest::newRow("a link put in its place") << "link" << Kind::Link;
+    QTest::newRow("rewritten in place") << "rewritten" << Kind::Rewritten;
+    QTest::newRow("cut short") << "truncated" << Kind::Rewritten;
+    QTest::newRow("a folder put in its place") << "folder" << Kind::Unusable;
+    QTest::newRow("removed") << "removed" << Kind::Missing;
+    QTest::newRow("a file made where none was") << "created" << Kind::Replaced;
+}
+
+void SavestateTest::aChangeAtTheExchangeIsPutBack()
+{
+    QFETCH(QString, change);
+    QFETCH(Kind, kind);
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QByteArray newer = Fixtures::savestateBytes(160000, 9);
+    const QByteArray victim = Fixtures::savestateBytes(140408, 3);
+    const QString file = path("level.gs0");
+    const QByteArray name = QFile::encodeName(file);
+    Fixtures::writeFile(file, bytes);
+    Fixtures::setModified(file, 1000000000, 5);
+    Fixtures::writeFile(path("victim.gs0"), victim);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[9] ^= 0xFF;
+    if (change == "created")
+        QVERIFY(QFile::remove(file));
+
+    const SystemCalls::Hold other(change == "created" ? Call::RenameIfFree : Call::Exchange, [&] {
+        if (change == "replaced")
+            Fixtures::replaceFile(file, newer);
+        else if (change == "rewritten" || change == "created")
+            Fixtures::writeFile(file, newer);
+        else if (change == "truncated")
+            QFile::resize(file, 1000);
+        else
+            QFile::remove(file);
+        if (change == "link")
+            symlink("victim.gs0", name.constData());
+        else if (change == "folder")
+            QDir().mkdir(file);
+    });
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(other.held());
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, kind);
+    QVERIFY(outcome.entry == LookAtSavestate(opened));
+    QVERIFY(!outcome.written);
+    // What the other program left stands at the name as it left it.
+    if (change == "replaced" || change == "rewritten" || change == "created")
+        QCOMPARE(Fixtures::readFile(file), newer);
+    else if (change == "truncated")
+        QCOMPARE(Fixtures::readFile(file), bytes.left(1000));
+    QCOMPARE(QFileInfo(file).isSymLink(), change == "link");
+    QCOMPARE(QFileInfo(file).isDir(), change == "folder");
+    QCOMPARE(QFileInfo::exists(file), change != "removed");
+    QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
+    QCOMPARE(leftovers(), QStringList());
+
+    // Accepted now, it is replaced, and a file there gives its bytes after
+    // the image.
+    const QByteArray there = QFileInfo(file).isSymLink() ? QByteArray() : Fixtures::readFile(file);
+    const SaveOutcome accepted = WriteState(*m_state, opened, outcome.entry);
+    if (kind == Kind::Unusable) {
+        QCOMPARE(accepted.result, Result::Failed);
+        return;
+    }
+    QVERIFY2(accepted.result == Result::Saved, qPrintable(accepted.error));
+    QByteArray expected = bytes.left(140408) + there.mid(140408);
+    expected[42113] = char(expected[42113] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), expected);
+    QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
+}
+
+void SavestateTest::aTailChangedWhileCopiedIsNotWritten_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("change");
+    // The tail takes two reads; the change comes before the first, between
+    // them, or once the new file is written.
+    QTest::newRow("rewritten before the tail is read") << Call::Read << 1 << "rewritten";
+    QTest::newRow("rewritten between its two parts") << Call::Read << 2 << "rewritten";
+    QTest::newRow("cut short between its two parts") << Call::Read << 2 << "truncated";
+    QTest::newRow("rewritten while the new file is flushed") << Call::Flush << 1 << "rewritten";
+}
+
+void SavestateTest::aTailChangedWhileCopiedIsNotWritten()
+{
+    QFETCH(Call, call);
+    QFETCH(int, count);
+    QFETCH(QString, change);
+    const QByteArray bytes = Fixtures::savestateBytes(140408 + 100000);
+    const QByteArray newer = Fixtures::savestateBytes(140408 + 100000, 9);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    Fixtures::setModified(file, 1000000000, 5);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Hold other(
+            call,
+            [&] {
+                if (change == "rewritten")
+                    Fixtures::writeFile(file, newer);
+                else
+                    QFile::resize(file, 140408 + 70000);
+            },
+            count, On::Files);
+        // The name is never touched: a rename would fail the save.
+        const SystemCalls::Failure untouched(Call::Rename, EIO, On::Any);
+        outcome = save(opened);
+        QVERIFY(other.held());
+    }
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, Kind::Rewritten);
+    QVERIFY(outcome.entry == LookAtSavestate(opened));
+    QCOMPARE(Fixtures::readFile(file), change == "rewritten" ? newer : bytes.left(140408 + 70000));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::withoutTheExchangeALookComesRightBeforeTheRename_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("change"); // what another program does while the new file is written
+    QTest::addColumn<Result>("result");
+    const std::pair<int, const char *> refusals[] = {{EINVAL, "EINVAL"}, {ENOSYS, "ENOSYS"}, {EOPNOTSUPP, "EOPNOTSUPP"}};
+    for (const auto &[refusal, label] : refusals) {
+        QTest::addRow("%s, nothing", label) << refusal << "none" << Result::Saved;
+        QTest::addRow("%s, a newer savestate renamed over it", label) << refusal << "replaced" << Result::Changed;
+        QTest::addRow("%s, a file made where none was", label) << refusal << "created" << Result::Changed;
+    }
+}
+
+void SavestateTest::withoutTheExchangeALookComesRightBeforeTheRename()
+{
+    QFETCH(int, refusal);
+    QFETCH(QString, change);
+    QFETCH(Result, result);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QByteArray newer = Fixtures::savestateBytes(150000, 9);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    if (change == "created")
+        QVERIFY(QFile::remove(file));
+    const SavestateEntry accepted = LookAtSavestate(opened);
+
+    SaveOutcome outcome;
+    {
+        // The file system refuses the exchange, and the rename only where nothing is.
+        const SystemCalls::Failure refused(Call::Rename, refusal, On::Any, 1);
+        const SystemCalls::Hold other(
+            Call::Flush,
+            [&] {
+                if (change != "none")
+                    Fixtures::replaceFile(file, newer);
+            },
+            1, On::Files);
+        outcome = WriteState(*m_state, opened, accepted);
+        QVERIFY(other.held());
+    }
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(leftovers(), QStringList());
+    if (result == Result::Changed) {
+        QCOMPARE(outcome.entry.kind, Kind::Replaced);
+        QCOMPARE(Fixtures::readFile(file), newer);
+        return;
+    }
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QVERIFY(outcome.written);
+    QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
+}
+
+void SavestateTest::aSaveRemovesWhatSavesCutShortLeft()
+{
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    Fixtures::writeFile(path("victim.gs0"), "victim");
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    for (const char *name : {".level.gs0.mirvo-AbC123", ".level.gs0.mirvo-zz9900", ".level.gs0.mirvo-Held00",
+                             ".other.gs0.mirvo-AbC123", ".level.gs0.mirvo-AbC12", ".level.gs0.mirvo-AbC1234",
+                             ".level.gs0.mirvo-AbC_23", "level.gs0.mirvo-AbC123", ".level.gs1.mirvo-AbC123"})
+        Fixtures::writeFile(path(name), "left");
+    QVERIFY(QFile::link("victim.gs0", path(".level.gs0.mirvo-Link00")));
+    QVERIFY(QDir().mkdir(path(".level.gs0.mirvo-Fold00")));
+    // Another save is writing this one, and holds its lock.
+    const int held = ::open(QFile::encodeName(path(".level.gs0.mirvo-Held00")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(flock(held, LOCK_EX), 0);
+    const QStringList before = entries();
+
+    {
+        const SystemCalls::Failure failing(Call::Write, EIO, On::Files, 1);
+        QCOMPARE(save(opened).result, Result::Failed);
+    }
+    QCOMPARE(entries(), before);
+
+    const SaveOutcome outcome = save(opened);
+    ::close(held);
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(entries(), (QStringList{".level.gs0.mirvo-AbC12", ".level.gs0.mirvo-AbC1234", ".level.gs0.mirvo-AbC_23",
+                                     ".level.gs0.mirvo-Fold00", ".level.gs0.mirvo-Held00", ".level.gs0.mirvo-Link00",
+                                     ".level.gs1.mirvo-AbC123", ".other.gs0.mirvo-AbC123", "level.gs0",
+                                     "level.gs0.mirvo-AbC123", "victim.gs0"}));
+    QCOMPARE(Fixtures::readFile(path("victim.gs0")), QByteArray("victim"));
+}
+
+void SavestateTest::aSaveBesideLeavesTheOthersNewFile_data()
+{
+    QTest::addColumn<bool>("interrupted"); // a signal comes while the lock is taken
+    QTest::newRow("locked at once") << false;
+    QTest::newRow("the lock interrupted") << true;
+}
+
+void SavestateTest::aSaveBesideLeavesTheOthersNewFile()
+{
+    QFETCH(bool, interrupted);
+    std::optional<SystemCalls::Failure> interruption;
+    if (interrupted)
+        interruption.emplace(Call::Lock, EINTR, On::Files, 1);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    Fixtures::setModified(file, 1000000000, 5);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] = 0x11;
+    const auto beside = std::make_unique<EditorState>(*m_state);
+    beside->LevelLayout[0] = 0x22;
+
+    // Another save of the same savestate starts and ends while this one
+    // flushes its new file.
+    SaveOutcome besideOutcome;
+    QStringList leftDuring;
+    const SystemCalls::Hold other(
+        Call::Flush,
+        [&] {
+            besideOutcome = WriteState(*beside, opened, LookAtSavestate(opened));
+            leftDuring = leftovers();
+        },
+        1, On::Files);
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(other.held());
+    QCOMPARE(besideOutcome.result, Result::Saved);
+    QCOMPARE(leftDuring.size(), 1);
+    // This one then finds the other's savestate at the name, and leaves it.
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, Kind::Replaced);
+    QCOMPARE(Fixtures::readFile(file).at(42104), char(0x22));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::withoutLocksNothingIsRemoved()
+{
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    Fixtures::writeFile(path(".level.gs0.mirvo-AbC123"), "left");
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Failure noLocks(Call::Lock, ENOLCK, On::Files);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(quint8(Fixtures::readFile(file).at(42104)), m_state->LevelLayout[0]);
+    QCOMPARE(leftovers(), QStringList{".level.gs0.mirvo-AbC123"});
+}
+
+void SavestateTest::aNewFileRemovedBeforeItsLockIsMadeAgain()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // Another save, removing leftovers, takes the new file for one between
+    // its making and its lock.
+    std::optional<SystemCalls::Hold> removing;
+    const SystemCalls::Hold creating(Call::CreateFile, [&] {
+        removing.emplace(
+            Call::Status,
+            [&] {
+                for (const QString &name : leftovers())
+                    QFile::remove(path(name));
+            },
+            1, On::Files);
+    });
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(removing && removing->held());
+    QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::whatCameOutThatCannotGoBackIsNamed()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QByteArray newer = Fixtures::savestateBytes(150000, 9);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // A newer savestate comes at the exchange, and the exchange back fails.
+    std::optional<SystemCalls::Failure> failing;
+    const SystemCalls::Hold other(Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
+    const SystemCalls::Hold back(Call::Exchange, [&] { failing.emplace(Call::Exchange, EIO, On::Any, 1); }, 2);
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(back.held());
+    const QStringList left = leftovers();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: what stood at its name changed during the save and "
+                                           "could not be put back (Input/output error); it is now %2.")
+                                .arg(file, path(left[0])));
+    QCOMPARE(Fixtures::readFile(path(left[0])), newer);
 }
 
 void SavestateTest::inPlaceAFullDiskGetsNoByte()
@@ -799,6 +1194,46 @@ void SavestateTest::inPlaceOnlyTheFileOpened()
     QCOMPARE(outcome.error,
              QStringLiteral("Could not write %1: it is not the file that was opened.").arg(path("level.gs0")));
     QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
+}
+
+void SavestateTest::inPlaceALastLookThatFailsStillSaves_data()
+{
+    QTest::addColumn<int>("looks");  // how many looks after the flush fail
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("at the file") << 1 << "";
+    QTest::newRow("at the file and at its name")
+        << 2
+        << "%1 was saved, but what the save left could not be looked at: Input/output error. The next save may take "
+           "it for another program's change and ask before writing.";
+}
+
+void SavestateTest::inPlaceALastLookThatFailsStillSaves()
+{
+    QFETCH(int, looks);
+    QFETCH(QString, warning);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    Fixtures::setModified(file, 1000000000, 5);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        std::optional<SystemCalls::Failure> failing;
+        const SystemCalls::Hold flushed(
+            Call::Flush, [&] { failing.emplace(Call::Status, EIO, On::Any, looks); }, 1, On::Files);
+        outcome = save(opened, SaveMethod::InPlace);
+        QVERIFY(flushed.held());
+    }
+    // The bytes are on the disk.
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(outcome.error, warning.isEmpty() ? QString() : warning.arg(file));
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(bool(outcome.written), warning.isEmpty());
+    if (outcome.written)
+        QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
 }
 
 void SavestateTest::aReadOnlySavestateIsRefused()

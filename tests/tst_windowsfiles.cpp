@@ -1,7 +1,11 @@
 // What a save does with what Windows has in place of Linux's means: a
 // program that holds the savestate open, the read-only attribute, names of
-// any script and any length, and a full disk.
+// any script and any length, a full disk, the locks that keep a running
+// save's copy from another's clean-up, and the look that stands in for the
+// exchange of two names.
 
+#include "app/folder.h"
+#include "app/regularfile.h"
 #include "savestate/savestate.h"
 #include "support/fixtures.h"
 
@@ -10,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
 #include <windows.h>
 
 using Kind = SavestateEntry::Kind;
@@ -73,6 +79,10 @@ private slots:
     void theStampHoldsTheModificationTime_data();
     void theStampHoldsTheModificationTime();
     void aFullDiskFailsTheSaveWithNoLeftover();
+    void aSaveRemovesTheCopiesNoRunningSaveHolds_data();
+    void aSaveRemovesTheCopiesNoRunningSaveHolds();
+    void aSavestateReplacedDuringTheSaveIsKept();
+    void aRemovedSavestateIsWrittenAnew();
 
 private:
     QTemporaryDir m_dir;
@@ -275,6 +285,139 @@ void WindowsFilesTest::aFullDiskFailsTheSaveWithNoLeftover()
     QCOMPARE(Fixtures::readFile(file), original);
     QCOMPARE(entries(small), QStringList{QStringLiteral("full.gs0")});
     QVERIFY(QFile::remove(file));
+}
+
+void WindowsFilesTest::aSaveRemovesTheCopiesNoRunningSaveHolds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a save cut short left it") << ".slot.gs0.mirvo-Ab12Cd" << false << false;
+    QTest::newRow("a running save writes it") << ".slot.gs0.mirvo-Zz98Yx" << true << true;
+    QTest::newRow("another savestate's") << ".other.gs0.mirvo-Ab12Cd" << false << true;
+    QTest::newRow("five letters") << ".slot.gs0.mirvo-Ab12C" << false << true;
+    QTest::newRow("a letter no save uses") << ".slot.gs0.mirvo-Ab12C_" << false << true;
+}
+
+void WindowsFilesTest::aSaveRemovesTheCopiesNoRunningSaveHolds()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, held);
+    QFETCH(bool, kept);
+    const QString dir = m_dir.filePath(QStringLiteral("leftovers/") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(dir));
+    const QString file = QDir(dir).filePath(QStringLiteral("slot.gs0"));
+    Fixtures::writeFile(file, Fixtures::savestateBytes(140408, 17));
+    const QString other = QDir(dir).filePath(name);
+    Fixtures::writeFile(other, QByteArray(1000, 'x'));
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    state.LevelLayout[3] = quint8(state.LevelLayout[3] + 1);
+
+    // Another save of the same savestate, still writing its copy, holds it
+    // locked as every save does.
+    const Folder folder(dir);
+    QVERIFY(folder.isOpen());
+    std::optional<RegularFile> running;
+    if (held) {
+        running.emplace(folder, Folder::entryName(name), RegularFile::Access::Read);
+        QVERIFY(running->isOpen());
+        running->lock();
+    }
+    const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened));
+    QCOMPARE(outcome.result, Result::Saved);
+    running.reset();
+    QCOMPARE(quint8(Fixtures::readFile(file)[42104 + 3]), quint8(state.LevelLayout[3]));
+    QStringList expected{QStringLiteral("slot.gs0")};
+    if (kept)
+        expected.append(name);
+    expected.sort();
+    QStringList found = entries(dir);
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+void WindowsFilesTest::aSavestateReplacedDuringTheSaveIsKept()
+{
+    // Windows cannot exchange two names: the save looks at the name once
+    // more right before its rename. Another program saves the same slot while
+    // the copy, with a long tail to copy, is written: it moves the old file
+    // away and writes its own at the name.
+    const QString dir = m_dir.filePath(QStringLiteral("during"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString file = QDir(dir).filePath(QStringLiteral("slot.gs0"));
+    const QByteArray original = Fixtures::savestateBytes(140408 + 32 * 1024 * 1024, 19);
+    const QByteArray newer = Fixtures::savestateBytes(140408, 23);
+    Fixtures::writeFile(file, original);
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    state.LevelLayout[4] = quint8(state.LevelLayout[4] + 1);
+    const SavestateEntry accepted = LookAtSavestate(*opened);
+
+    std::atomic<bool> saving = true;
+    std::atomic<bool> changed = false;
+    const std::wstring pattern = QDir::toNativeSeparators(QDir(dir).filePath(".slot.gs0.mirvo-*")).toStdWString();
+    const std::wstring native = QDir::toNativeSeparators(file).toStdWString();
+    const std::wstring moved = QDir::toNativeSeparators(QDir(dir).filePath("moved.gs0")).toStdWString();
+    std::thread otherProgram([&] {
+        // Once the save's copy is there, the save has looked at the name.
+        while (saving) {
+            WIN32_FIND_DATAW found;
+            const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+            if (search == INVALID_HANDLE_VALUE) {
+                Sleep(0);
+                continue;
+            }
+            FindClose(search);
+            if (!MoveFileExW(native.c_str(), moved.c_str(), 0))
+                return;
+            const HANDLE handle = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            DWORD written = 0;
+            const bool wrote = handle != INVALID_HANDLE_VALUE
+                               && WriteFile(handle, newer.constData(), DWORD(newer.size()), &written, nullptr)
+                               && written == DWORD(newer.size());
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+            changed = wrote;
+            return;
+        }
+    });
+    const SaveOutcome outcome = WriteState(state, *opened, accepted);
+    saving = false;
+    otherProgram.join();
+    QVERIFY(changed);
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, Kind::Replaced);
+    QCOMPARE(Fixtures::readFile(file), newer);
+    QCOMPARE(Fixtures::readFile(QDir(dir).filePath("moved.gs0")), original);
+    QStringList found = entries(dir);
+    found.sort();
+    QCOMPARE(found, (QStringList{QStringLiteral("moved.gs0"), QStringLiteral("slot.gs0")}));
+}
+
+void WindowsFilesTest::aRemovedSavestateIsWrittenAnew()
+{
+    // Nothing at the name: the copy takes it only while nothing is there.
+    const QString dir = m_dir.filePath(QStringLiteral("anew"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString file = QDir(dir).filePath(QStringLiteral("slot.gs0"));
+    Fixtures::writeFile(file, Fixtures::savestateBytes(140408 + 100, 29));
+    EditorState state;
+    const std::optional<SavestateFile> opened = LoadState(state, file);
+    QVERIFY(opened);
+    state.LevelLayout[6] = quint8(state.LevelLayout[6] + 1);
+    QVERIFY(QFile::remove(file));
+    const SavestateEntry accepted = LookAtSavestate(*opened);
+    QCOMPARE(accepted.kind, Kind::Missing);
+    const SaveOutcome outcome = WriteState(state, *opened, accepted);
+    QCOMPARE(outcome.result, Result::Saved);
+    const QByteArray written = Fixtures::readFile(file);
+    QCOMPARE(written.size(), qsizetype(140408));
+    QCOMPARE(quint8(written[42104 + 6]), quint8(state.LevelLayout[6]));
+    QCOMPARE(entries(dir), QStringList{QStringLiteral("slot.gs0")});
+    QVERIFY(!(GetFileAttributesW(wide(QDir::toNativeSeparators(file))) & FILE_ATTRIBUTE_HIDDEN));
 }
 
 QTEST_GUILESS_MAIN(WindowsFilesTest)

@@ -1,5 +1,9 @@
 // Writes a demo folder: demo.sts, the 256 pictures demo0.gif .. demoFF.gif,
 // and level.gs0, a savestate-sized file whose layout block holds a small level.
+//   mirvo_make_demo FOLDER            writes the files FOLDER lacks, and no other
+//   mirvo_make_demo --restore FOLDER  also puts back every file that differs, naming each
+// A user edits the build folder's demo, and every build runs the first form:
+// only the second replaces a file.
 
 #include "demotiles.h"
 #include "gifwriter.h"
@@ -8,10 +12,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -52,31 +61,96 @@ QByteArray demoLayout()
     return layout;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+QByteArray demoSavestate()
 {
-    QGuiApplication app(argc, argv);
-    if (argc != 2)
-        return fail(QStringLiteral("usage: mirvo_make_demo FOLDER")), 2;
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral(".")))
-        return fail(QStringLiteral("Could not create %1").arg(folder.path())), 1;
-
-    for (int tile = 0; tile < 256; ++tile) {
-        QString error;
-        const QString name = folder.filePath(TilePictureName(QString(), QStringLiteral("demo"), quint8(tile)));
-        if (!WriteGif(name, DemoTile(quint8(tile), 32), &error))
-            return fail(QStringLiteral("Could not write %1: %2").arg(name, error)), 1;
-    }
-
     QByteArray state(Savestate::ImageSize, char(0));
     QRandomGenerator random(1995);
     for (char &byte : state)
         byte = char(random.bounded(256));
     state.replace(Savestate::LayoutOffset, Savestate::LayoutSize, demoLayout());
+    return state;
+}
 
-    const bool ok = writeFile(folder.filePath(QStringLiteral("level.gs0")), state)
-                    && writeFile(folder.filePath(QStringLiteral("demo.sts")), "demo,256 tiles of 32 x 32 pixels\n");
-    return ok ? 0 : 1;
+struct DemoFile
+{
+    QString name;
+    std::function<bool(const QString &fileName)> write;
+};
+
+QList<DemoFile> demoFiles()
+{
+    QList<DemoFile> files;
+    for (int tile = 0; tile < 256; ++tile) {
+        files.append({TilePictureName(QString(), QStringLiteral("demo"), quint8(tile)), [tile](const QString &fileName) {
+                          QString error;
+                          return WriteGif(fileName, DemoTile(quint8(tile), 32), &error)
+                                 || fail(QStringLiteral("Could not write %1: %2").arg(fileName, error));
+                      }});
+    }
+    files.append({QStringLiteral("level.gs0"), [](const QString &fileName) { return writeFile(fileName, demoSavestate()); }});
+    files.append({QStringLiteral("demo.sts"), [](const QString &fileName) {
+                      return writeFile(fileName, "demo,256 tiles of 32 x 32 pixels\n");
+                  }});
+    return files;
+}
+
+bool sameBytes(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool restore = argc == 3 && qstrcmp(argv[1], "--restore") == 0;
+    if (argc != 2 && !restore)
+        return fail(QStringLiteral("usage: mirvo_make_demo [--restore] FOLDER")), 2;
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
+    const QDir folder(path);
+    if (!folder.mkpath(QStringLiteral(".")))
+        return fail(QStringLiteral("Could not create %1").arg(path)), 1;
+
+    QList<DemoFile> files = demoFiles();
+    if (!restore) {
+        files.removeIf([&folder](const DemoFile &file) { return QFileInfo::exists(folder.filePath(file.name)); });
+        if (files.isEmpty())
+            return 0;
+    }
+    // The pictures' numbers are drawn in a font.
+    QGuiApplication app(argc, argv);
+    // Each file is written whole beside its place, then renamed into it: a
+    // build stopped halfway leaves no half-written file that counts as there.
+    QTemporaryDir scratch(folder.filePath(QStringLiteral(".mirvo-demo-XXXXXX")));
+    if (!scratch.isValid())
+        return fail(QStringLiteral("Could not create a folder in %1: %2").arg(path, scratch.errorString())), 1;
+    int replaced = 0;
+    for (const DemoFile &file : files) {
+        const QString written = scratch.filePath(file.name);
+        const QString target = folder.filePath(file.name);
+        if (!file.write(written))
+            return 1;
+        if (QFileInfo::exists(target)) {
+            if (sameBytes(written, target))
+                continue;
+            if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
+                return fail(QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)))), 1;
+            std::printf("Replaced %s, which differed from the demo\n", qPrintable(target));
+            ++replaced;
+            continue;
+        }
+        // Never over a file that appeared meanwhile.
+        QFile moved(written);
+        if (!moved.rename(target))
+            return fail(QStringLiteral("Could not write %1: %2").arg(target, moved.errorString())), 1;
+        if (restore) {
+            std::printf("Wrote %s, which was missing\n", qPrintable(target));
+            ++replaced;
+        }
+    }
+    if (restore && replaced == 0)
+        std::printf("%s holds the demo as written: nothing replaced\n", qPrintable(path));
+    return 0;
 }

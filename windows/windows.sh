@@ -38,7 +38,9 @@ windows_apt() {
     done
     # Downloads into a folder of the user's own: apt's own download user may
     # not write there.
-    apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
+    # The lists and downloads are the project's own, but another run of the
+    # build may be fetching them: it is waited for like the machine's apt.
+    apt_waiting apt-get -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)" "$@"
 }
 

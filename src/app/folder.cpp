@@ -5,9 +5,22 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// The ways a file system says it does not do a kind of rename at all (some
+// FUSE and network file systems), as against failing this one.
+bool notSupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
 
 QByteArray Folder::entryName(const QString &name)
 {
@@ -87,21 +100,47 @@ bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *probl
     return ::renameat(m_handle, from.constData(), m_handle, to.constData()) == 0 || fail(problem, errno);
 }
 
+Folder::Step Folder::exchange(const QByteArray &a, const QByteArray &b, QString *problem)
+{
+    if (::renameat2(m_handle, a.constData(), m_handle, b.constData(), RENAME_EXCHANGE) == 0)
+        return Step::Done;
+    const int error = errno;
+    fail(problem, error);
+    return notSupported(error) ? Step::NotSupported : Step::Failed;
+}
+
+Folder::Step Folder::renameIfFree(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    if (::renameat2(m_handle, from.constData(), m_handle, to.constData(), RENAME_NOREPLACE) == 0)
+        return Step::Done;
+    const int error = errno;
+    fail(problem, error);
+    return notSupported(error) ? Step::NotSupported : Step::Failed;
+}
+
 bool Folder::remove(const QByteArray &name)
 {
     return ::unlinkat(m_handle, name.constData(), 0) == 0 || fail(nullptr, errno);
 }
 
-bool Folder::flush(QString *problem)
+int Folder::openContents(QString *problem) const
 {
-    // A path alone cannot be flushed: the folder itself is opened for it,
-    // which takes the right to read it.
+    // A path alone can be neither flushed nor read: the folder itself is
+    // opened for it, which takes the right to read it.
     int handle;
     do
         handle = ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (handle < 0 && errno == EINTR);
     if (handle < 0)
-        return fail(problem, errno);
+        fail(problem, errno);
+    return handle;
+}
+
+bool Folder::flush(QString *problem)
+{
+    const int handle = openContents(problem);
+    if (handle < 0)
+        return false;
     int result;
     do
         result = ::fsync(handle);
@@ -109,4 +148,36 @@ bool Folder::flush(QString *problem)
     const int error = errno;
     ::close(handle);
     return result == 0 || fail(problem, error);
+}
+
+std::optional<QList<QByteArray>> Folder::names(QString *problem) const
+{
+    const int handle = openContents(problem);
+    if (handle < 0)
+        return std::nullopt;
+    DIR *contents = ::fdopendir(handle);
+    if (!contents) {
+        fail(problem, errno);
+        ::close(handle);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    int error;
+    for (;;) {
+        // Only errno tells the end of the entries from a failure.
+        errno = 0;
+        const dirent *entry = ::readdir(contents);
+        error = errno;
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(contents);
+    if (error != 0) {
+        fail(problem, error);
+        return std::nullopt;
+    }
+    return names;
 }

@@ -3,6 +3,7 @@
 #include "app/filestatus.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -45,17 +46,30 @@ public:
     // Whether this program may write the file of that name.
     bool mayWrite(const QByteArray &name, QString *problem = nullptr) const;
 
+    // How a step went that not every file system can take.
+    enum class Step { Done, Failed, NotSupported };
+
     // Puts the entry from in place of the entry to, in one step.
     bool rename(const QByteArray &from, const QByteArray &to, QString *problem = nullptr);
+    // Makes the entries a and b change places in one step, whatever they
+    // are (a link is moved, not followed); both must exist.
+    Step exchange(const QByteArray &a, const QByteArray &b, QString *problem = nullptr);
+    // Puts the entry from at to in one step where nothing stands at to:
+    // otherwise it fails with EEXIST and both stay as they are.
+    Step renameIfFree(const QByteArray &from, const QByteArray &to, QString *problem = nullptr);
     bool remove(const QByteArray &name);
     // Flushes the folder's entries to the disk.
     bool flush(QString *problem = nullptr);
+    // The names of the folder's entries; nothing where it cannot be read.
+    std::optional<QList<QByteArray>> names(QString *problem = nullptr) const;
 
     // The errno value behind the last failure reported.
     int lastError() const { return m_lastError; }
 
 private:
     bool fail(QString *problem, int error) const;
+    // The folder itself, opened to read it; -1 on failure.
+    int openContents(QString *problem) const;
 
     int m_handle = -1;
 #ifdef _WIN32

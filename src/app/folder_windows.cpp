@@ -40,6 +40,15 @@ struct ReparseData
     WORD printLength;
 };
 
+// The new file was hidden while it was written; under its new name it is
+// the savestate, seen as before.
+void showAtNewName(const std::wstring &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+        SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN));
+}
+
 } // namespace
 
 Folder::Folder(const QString &path)
@@ -186,11 +195,7 @@ bool Folder::mayWrite(const QByteArray &name, QString *problem) const
 bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *problem)
 {
     const std::wstring source = entryPath(from), target = entryPath(to);
-    // The new file was hidden while it was written; under its new name it
-    // is the savestate, seen as before.
-    const DWORD attributes = GetFileAttributesW(source.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
-        SetFileAttributesW(source.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN));
+    showAtNewName(source);
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
     const DWORD error = GetLastError();
@@ -209,6 +214,25 @@ bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *probl
     return fail(problem, errnoOf(error));
 }
 
+Folder::Step Folder::exchange(const QByteArray &, const QByteArray &, QString *problem)
+{
+    // Windows has no call that makes two names change places in one step.
+    fail(problem, ENOSYS);
+    return Step::NotSupported;
+}
+
+Folder::Step Folder::renameIfFree(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    const std::wstring source = entryPath(from), target = entryPath(to);
+    showAtNewName(source);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where anything stands
+    // at the target, in the same step that would take the name.
+    if (MoveFileExW(source.c_str(), target.c_str(), 0))
+        return Step::Done;
+    fail(problem, errnoOf(GetLastError()));
+    return Step::Failed;
+}
+
 bool Folder::remove(const QByteArray &name)
 {
     return DeleteFileW(entryPath(name).c_str()) || fail(nullptr, errnoOf(GetLastError()));
@@ -220,4 +244,34 @@ bool Folder::flush(QString *)
     // file, or a whole volume with administrator rights only. NTFS keeps a
     // rename in its own journal.
     return true;
+}
+
+std::optional<QList<QByteArray>> Folder::names(QString *problem) const
+{
+    std::wstring pattern = m_path;
+    if (!pattern.empty() && pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        // Only a drive's root can be without even "." and "..".
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return QList<QByteArray>();
+        fail(problem, errnoOf(GetLastError()));
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    do {
+        const QByteArray name = QString::fromWCharArray(entry.cFileName).toUtf8();
+        if (name != "." && name != "..")
+            names.append(name);
+    } while (FindNextFileW(search, &entry));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) {
+        fail(problem, errnoOf(error));
+        return std::nullopt;
+    }
+    return names;
 }

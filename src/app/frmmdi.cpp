@@ -1,7 +1,9 @@
 #include "app/frmmdi.h"
 
 #include "app/buttonaction.h"
+#include "app/childwindowplacement.h"
 #include "app/editorsession.h"
+#include "app/focusring.h"
 #include "app/prompter.h"
 #include "app/usagewindow.h"
 #include "app/version.h"
@@ -29,7 +31,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -177,6 +178,7 @@ frmMDI::frmMDI(EditorSession &session, Prompter &prompter, QWidget *parent)
     setCentralWidget(central);
 
     buildMenus();
+    m_focusRing = new FocusRing(*this, *m_mdiArea, {m_command1, m_command2, m_command3});
     buildStatusLine();
 
     // The restored size and place: the client area between the menu bar and
@@ -233,19 +235,6 @@ void frmMDI::buildMenus()
     connect(m_usage, &QAction::triggered, this, &frmMDI::showUsage);
     m_about = menuCommand(m_helpMenu, QStringLiteral("&About MIRVO"));
     connect(m_about, &QAction::triggered, this, &frmMDI::showAbout);
-
-    // Ctrl+Tab and Ctrl+Shift+Tab from the toolbar as well as from the child
-    // windows.
-    auto *nextWindow = new QAction(this);
-    nextWindow->setShortcuts(QKeySequence::NextChild);
-    connect(nextWindow, &QAction::triggered, this, [this] { activateChildWindow(true); });
-    auto *previousWindow = new QAction(this);
-    // X11 gives Ctrl+Shift+Tab as Ctrl+Shift+Backtab, which the standard
-    // binding does not match; the key itself does.
-    previousWindow->setShortcuts(QKeySequence::keyBindings(QKeySequence::PreviousChild)
-                                 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-    connect(previousWindow, &QAction::triggered, this, [this] { activateChildWindow(false); });
-    addActions({nextWindow, previousWindow});
 }
 
 void frmMDI::buildStatusLine()
@@ -308,44 +297,12 @@ void frmMDI::showAbout()
         for (const QString &paragraph : QString::fromUtf8(licence.readAll()).trimmed().split(QStringLiteral("\n\n")))
             paragraphs << QString(paragraph).replace(u'\n', u' ');
     }
-    m_prompter.inform(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
+    m_prompter.informToRead(this, QStringLiteral("About MIRVO"), paragraphs.join(QStringLiteral("\n\n")));
 }
 
 bool frmMDI::focusNextPrevChild(bool next)
 {
-    return moveFocusAlongRing(next);
-}
-
-bool frmMDI::moveFocusAlongRing(bool next)
-{
-    QList<QWidget *> candidates{m_command1, m_command2, m_command3};
-    if (m_frmLevel)
-        candidates << m_frmList->picNull() << m_frmLevel->picNull() << m_frmLevel->cmdWriteState()
-                   << m_frmLevel->cmdTiles();
-    QList<QWidget *> ring;
-    for (QWidget *widget : candidates) {
-        if (widget->isEnabled() && widget->isVisible())
-            ring << widget;
-    }
-    if (ring.isEmpty())
-        return false;
-    const qsizetype at = ring.indexOf(QApplication::focusWidget());
-    const qsizetype count = ring.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    ring[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-void frmMDI::activateChildWindow(bool next)
-{
-    if (!m_levelFrame)
-        return;
-    if (next)
-        m_mdiArea->activateNextSubWindow();
-    else
-        m_mdiArea->activatePreviousSubWindow();
-    if (QMdiSubWindow *active = m_mdiArea->activeSubWindow())
-        active->widget()->setFocus(Qt::OtherFocusReason);
+    return m_focusRing->move(next);
 }
 
 frmMDI::~frmMDI()
@@ -438,11 +395,13 @@ void frmMDI::closeEvent(QCloseEvent *event)
 EditingWindows frmMDI::showChildWindows()
 {
     if (!m_frmList) {
-        const auto tabRing = [this](bool next) { return moveFocusAlongRing(next); };
+        const auto tabRing = [this](bool next) { return m_focusRing->move(next); };
         m_frmList = new frmList(m_session.palette());
         m_listFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmList, tabRing));
         m_frmLevel = new frmLevel(m_session, m_prompter);
         m_levelFrame = m_mdiArea->addSubWindow(new FixedChildWindow(m_frmLevel, tabRing));
+        m_focusRing->addEditingWindows(*m_frmList, *m_frmLevel);
+        m_placement.emplace(*m_mdiArea, *m_listFrame, *m_levelFrame);
         connect(m_frmLevel, &frmLevel::changeTilesetRequested, this, &frmMDI::chooseTileset);
         FollowButton(m_changeTileset, m_frmLevel->cmdTiles());
         FollowButton(m_save, m_frmLevel->cmdWriteState());
@@ -471,8 +430,7 @@ void frmMDI::disableToolbarCommands()
 
 void frmMDI::placeChildWindows()
 {
-    m_listFrame->move(4, 4);
-    m_levelFrame->move(m_listFrame->frameGeometry().width() + 8, 4);
+    m_placement->placeEditingWindows();
 }
 
 void frmMDI::showOverview(bool shown)
@@ -481,7 +439,7 @@ void frmMDI::showOverview(bool shown)
         m_frmOverview = new frmOverview(m_session, m_thumbnails);
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
             new FittingScrollArea(m_frmOverview), m_overviewAction, windowIcon(),
-            [this](bool next) { return moveFocusAlongRing(next); }));
+            [this](bool next) { return m_focusRing->move(next); }));
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmLevel, &frmLevel::savestateWritten, m_frmOverview, &frmOverview::refresh);
@@ -491,11 +449,7 @@ void frmMDI::showOverview(bool shown)
         connect(m_frmLevel->Vertical(), &QScrollBar::valueChanged, m_frmOverview, follow);
         connect(m_frmLevel->Horizontal(), &QScrollBar::valueChanged, m_frmOverview, follow);
         follow();
-        // Below the palette and the level window, as wide as the area allows.
-        m_overviewFrame->adjustSize();
-        const int top = 4 + std::max(m_levelFrame->frameGeometry().height(), m_listFrame->frameGeometry().height()) + 4;
-        m_overviewFrame->setGeometry(4, top, std::min(m_overviewFrame->width(), m_mdiArea->viewport()->width() - 8),
-                                     m_overviewFrame->height());
+        m_placement->placeOverview(*m_overviewFrame);
     }
     m_overviewFrame->setVisible(shown);
 }
@@ -505,13 +459,12 @@ void frmMDI::showTiles(bool shown)
     if (!m_frmTiles) {
         m_frmTiles = new frmTiles(m_session, m_thumbnails);
         m_tilesFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
-            m_frmTiles, m_tilesAction, windowIcon(), [this](bool next) { return moveFocusAlongRing(next); }));
+            m_frmTiles, m_tilesAction, windowIcon(), [this](bool next) { return m_focusRing->move(next); }));
         m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
         connect(m_frmTiles, &frmTiles::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
-        // To the right of the level window at its usual place.
-        m_tilesFrame->move(m_listFrame->frameGeometry().width() + 8 + m_levelFrame->frameGeometry().width() + 4, 4);
+        m_placement->placeTiles(*m_tilesFrame);
     }
     m_tilesFrame->setVisible(shown);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/childwindowplacement.h"
 #include "app/fileopendialog.h"
 #include "overview/tilethumbnails.h"
 #include "tileset/choosetileset.h"
 
 #include <QMainWindow>
 
+#include <optional>
+
 class EditorSession;
+class FocusRing;
 class Prompter;
 class QAction;
 class QLabel;
@@ -69,11 +73,6 @@ public:
     // point at; empty when the pointer has left them.
     void showHoverText(const QString &text);
 
-    // Tab and Shift+Tab: the enabled toolbar buttons, the palette's focus
-    // sink, the level window's focus sink, "Save", "Change Tileset" and round
-    // again, across the child windows.
-    bool moveFocusAlongRing(bool next);
-
     // The child windows, created the first time they are shown; null before.
     frmList *paletteWindow() const { return m_frmList; }
     frmLevel *levelWindow() const { return m_frmLevel; }
@@ -127,8 +126,6 @@ private:
     void saveAndExit();
     void showUsage();
     void showAbout();
-    // Ctrl+Tab and Ctrl+Shift+Tab, from any control of the window.
-    void activateChildWindow(bool next);
     void showUnsavedPlacements(int unsaved);
 
     EditorSession &m_session;
@@ -139,10 +136,12 @@ private:
     QPushButton *m_command2 = nullptr;
     QPushButton *m_command3 = nullptr;
     QMdiArea *m_mdiArea = nullptr;
+    FocusRing *m_focusRing = nullptr;
     frmList *m_frmList = nullptr;
     frmLevel *m_frmLevel = nullptr;
     QMdiSubWindow *m_listFrame = nullptr;
     QMdiSubWindow *m_levelFrame = nullptr;
+    std::optional<ChildWindowPlacement> m_placement;
     // How many tileset choices got as far as showing the editing windows.
     int m_choicesShown = 0;
 

@@ -17,6 +17,13 @@ public:
     virtual bool openFile(QWidget *parent, FileOpenDialog &dialog) = 0;
 
     virtual void inform(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Information to read, such as About, which also closes with Ctrl+W like
+    // the Usage window; shown as any other information where no box of its
+    // own is needed.
+    virtual void informToRead(QWidget *parent, const QString &title, const QString &text)
+    {
+        inform(parent, title, text);
+    }
     virtual void warn(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // The answer that Return gives.

@@ -1,5 +1,7 @@
 #include "app/qtprompter.h"
 
+#include "app/closekeys.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -61,6 +63,13 @@ bool QtPrompter::openFile(QWidget *parent, FileOpenDialog &dialog)
 void QtPrompter::inform(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtPrompter::informToRead(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    CloseOnKeys(box);
     box.exec();
 }
 

@@ -9,6 +9,7 @@ class QtPrompter : public Prompter
 public:
     bool openFile(QWidget *parent, FileOpenDialog &dialog) override;
     void inform(QWidget *parent, const QString &title, const QString &text) override;
+    void informToRead(QWidget *parent, const QString &title, const QString &text) override;
     void warn(QWidget *parent, const QString &title, const QString &text) override;
     bool askYesNo(QWidget *parent, const QString &title, const QString &text, Default answer) override;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -63,16 +64,21 @@ void RegularFile::open(int folder, const char *name, int flags, mode_t mode)
     do
         handle = ::openat(folder, name, flags, mode);
     while (handle < 0 && errno == EINTR);
+    const bool creates = flags & O_EXCL;
     if (handle < 0) {
         m_folder = errno == EISDIR;
         m_problemCode = errno;
-        m_problem = openProblem(errno);
+        // Only an existing file can be held by another program.
+        m_problem = creates ? SystemErrorText(errno) : openProblem(errno);
         return;
     }
     if (::fstat(handle, &m_status) != 0) {
         m_problemCode = errno;
         m_problem = SystemErrorText(errno);
         ::close(handle);
+        // The file was made by this open, and is of no use to anyone.
+        if (creates)
+            ::unlinkat(folder, name, 0);
         return;
     }
     if (!accept(m_status)) {
@@ -158,6 +164,19 @@ bool RegularFile::flush(QString *problem)
         result = ::fsync(m_handle);
     while (result != 0 && errno == EINTR);
     return result == 0 || fail(problem, errno);
+}
+
+void RegularFile::lock()
+{
+    int result;
+    do
+        result = ::flock(m_handle, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+}
+
+bool RegularFile::tryLock()
+{
+    return ::flock(m_handle, LOCK_EX | LOCK_NB) == 0 || fail(nullptr, errno);
 }
 
 bool RegularFile::close(QString *problem)

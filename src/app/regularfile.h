@@ -18,7 +18,8 @@ class Folder;
 // file is closed when the object goes.
 //
 // Every failure gives the system's reason, or "it is not a regular file";
-// a file another program holds (a lease) says so, and to try again.
+// a file another program holds (a lease) says so, and to try again. A new
+// file that cannot be opened once made is removed again.
 class RegularFile
 {
 public:
@@ -70,6 +71,13 @@ public:
 
     // Flushes what was written to the disk.
     bool flush(QString *problem = nullptr);
+
+    // Takes the file's lock, which another holder of the lock keeps from it:
+    // waits while one does. The lock lasts until the file is closed. A file
+    // system without such locks takes none.
+    void lock();
+    // Takes the lock only where no one holds it, without waiting.
+    bool tryLock();
 
     // Closes the file now, reporting a failure the destructor would drop.
     bool close(QString *problem = nullptr);

@@ -33,6 +33,14 @@ OVERLAPPED at(qint64 offset)
     return position;
 }
 
+// Where the lock lies: one byte far past the end of any savestate. A lock on
+// Windows keeps every other handle, this program's own too, from the bytes it
+// covers, and no one reads or writes there.
+OVERLAPPED lockPlace()
+{
+    return at(qint64(1) << 62);
+}
+
 } // namespace
 
 RegularFile::RegularFile(const QString &fileName, Access access)
@@ -179,6 +187,19 @@ bool RegularFile::setMode(mode_t, QString *)
 bool RegularFile::flush(QString *problem)
 {
     return FlushFileBuffers(nativeHandle(m_handle)) || fail(problem, errnoOf(GetLastError()));
+}
+
+void RegularFile::lock()
+{
+    OVERLAPPED place = lockPlace();
+    LockFileEx(nativeHandle(m_handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place);
+}
+
+bool RegularFile::tryLock()
+{
+    OVERLAPPED place = lockPlace();
+    return LockFileEx(nativeHandle(m_handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)
+           || fail(nullptr, errnoOf(GetLastError()));
 }
 
 bool RegularFile::close(QString *problem)

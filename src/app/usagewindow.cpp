@@ -1,5 +1,7 @@
 #include "app/usagewindow.h"
 
+#include "app/closekeys.h"
+
 #include <QFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -16,4 +18,5 @@ UsageWindow::UsageWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_text);
+    CloseOnKeys(*this);
 }

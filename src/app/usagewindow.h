@@ -5,7 +5,8 @@
 class QTextBrowser;
 
 // Help > Usage: how to work with the editor, from the text built into the
-// program. A window of its own beside the main window, not modal.
+// program. A window of its own beside the main window, not modal; Escape and
+// Ctrl+W close it.
 class UsageWindow : public QWidget
 {
     Q_OBJECT

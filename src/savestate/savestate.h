@@ -38,7 +38,7 @@ struct SavestateEntry
         Rewritten, // the same file, changed since
         Replaced,  // another file
         Link,      // a symbolic link, to target, which may not exist
-        Unusable,  // a folder, a FIFO, a device, or a folder gone: a save fails
+        Unusable,  // a folder, a FIFO, a device, its folder gone or replaced: a save fails
     };
     Kind kind = Kind::Missing;
     // The stamp of what stands there, tells one look from a later one.
@@ -90,10 +90,17 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened);
 // gives Changed and is left alone. Nothing at the path is created.
 //
 // Replace writes a new hidden file in the savestate's folder, gives it the
-// savestate's owner, group and mode and renames it over the savestate, so
-// that the name holds the old bytes or the new ones, never a mix. A
-// savestate that the program may not write is refused first. Where the
-// folder cannot take the new file, the result is NoNewFile.
+// savestate's owner, group and mode and exchanges it with what stands at
+// the path, so that the name holds the old bytes or the new ones, never a
+// mix. What came out of the name is then held against what was accepted,
+// and put back at once if it is not that, giving Changed; so is a file
+// changed while its bytes after the image were copied. Where the file system
+// takes no exchange, a look right before a plain rename narrows the time for
+// such a change, but cannot close it. A savestate that the program may not
+// write is refused first. Where the folder cannot take the new file, the
+// result is NoNewFile. A save that succeeds removes the hidden files that
+// saves cut short left beside the savestate, but none another save still
+// writes.
 //
 // InPlace rewrites the file remembered, with the space for the image set
 // aside first, so that a disk too full for it gets no byte at all.

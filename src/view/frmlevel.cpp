@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace {
 
 constexpr int CellSize = 128;
@@ -205,13 +207,19 @@ void frmLevel::cmdWriteState_Click()
     const QString file = QDir::toNativeSeparators(m_session.savestateFile());
     SavestateEntry entry = m_session.savestateEntry();
     SaveMethod method = SaveMethod::Replace;
+    // What the user said Yes to is not asked about again, after the offer
+    // to write in place for one.
+    std::optional<SavestateEntry> agreed;
     for (;;) {
         // Another program, the emulator most of all, may have saved a newer
         // savestate under the same name since it was opened, or something
         // else may stand there now.
         const QString question = overwriteQuestion(entry, file);
-        if (!question.isEmpty() && !m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
-            return;
+        if (!question.isEmpty() && entry != agreed) {
+            if (!m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
+                return;
+            agreed = entry;
+        }
         const SaveOutcome outcome = m_session.saveSavestate(entry, method);
         switch (outcome.result) {
         case SaveOutcome::Result::Changed:

@@ -1,12 +1,16 @@
 #include "support/systemcalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 using namespace SystemCalls;
 
@@ -27,17 +31,43 @@ struct Armed
 // race with the test that sets it.
 thread_local Armed failure;
 thread_local Armed killing;
+thread_local std::vector<Hold *> holds;
+thread_local bool holding = false; // a step runs: its own calls reach no hold
+
+// The system's own function of that name.
+template<typename Function>
+Function systemFunction(const char *name)
+{
+    static_assert(sizeof(Function) == sizeof(void *));
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Whether what handle names is what on names.
+bool isOn(On on, int handle)
+{
+    if (on == On::Any || handle < 0)
+        return true;
+    struct stat status {};
+    if (systemFunction<int (*)(int, struct stat *)>("fstat")(handle, &status) != 0)
+        return false;
+    return on == On::Files ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode);
+}
 
 bool applies(const Armed &armed, Call call, int handle)
 {
-    if (!armed.set || armed.call != call)
-        return false;
-    if (armed.on == On::Any || handle < 0)
-        return true;
-    struct stat status {};
-    if (fstat(handle, &status) != 0)
-        return false;
-    return armed.on == On::Files ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode);
+    return armed.set && armed.call == call && isOn(armed.on, handle);
+}
+
+// Runs the step of each hold this call reaches.
+void reachHolds(Call call, int handle = -1)
+{
+    if (holding)
+        return;
+    // A step may end a hold, or start one.
+    const std::vector<Hold *> reached = holds;
+    for (Hold *hold : reached)
+        if (std::find(holds.begin(), holds.end(), hold) != holds.end())
+            hold->reach(call, handle);
 }
 
 // Whether this call fails; errno is then set.
@@ -65,9 +95,7 @@ bool killsAt(Call call, int handle = -1)
 template<typename Function, typename... Arguments>
 auto systemCall(const char *name, bool killAfter, Arguments... arguments)
 {
-    static_assert(sizeof(Function) == sizeof(void *));
-    const auto function = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-    const auto result = function(arguments...);
+    const auto result = systemFunction<Function>(name)(arguments...);
     if (killAfter)
         raise(SIGKILL);
     return result;
@@ -85,6 +113,32 @@ Failure::Failure(Call call, int error, On on, int times)
 Failure::~Failure()
 {
     failure = {};
+}
+
+Hold::Hold(Call call, std::function<void()> step, int count, On on)
+    : m_call(call)
+    , m_step(std::move(step))
+    , m_count(count)
+    , m_on(on)
+{
+    holds.push_back(this);
+}
+
+Hold::~Hold()
+{
+    holds.erase(std::find(holds.begin(), holds.end(), this));
+}
+
+void Hold::reach(Call call, int handle)
+{
+    if (m_held || call != m_call || !isOn(m_on, handle) || --m_count != 0)
+        return;
+    m_held = true;
+    const int error = errno;
+    holding = true;
+    m_step();
+    holding = false;
+    errno = error;
 }
 
 void KillAt(Call call, int count, bool after, On on)
@@ -106,6 +160,8 @@ int openat(int folder, const char *name, int flags, ...)
         va_end(arguments);
     }
     const bool creates = flags & O_CREAT;
+    if (creates)
+        reachHolds(Call::CreateFile);
     if (creates && fails(Call::CreateFile))
         return -1;
     const bool after = creates && killsAt(Call::CreateFile);
@@ -114,6 +170,7 @@ int openat(int folder, const char *name, int flags, ...)
 
 int posix_fallocate(int handle, off_t offset, off_t length)
 {
+    reachHolds(Call::Reserve, handle);
     if (applies(failure, Call::Reserve, handle) && failure.count != 0) {
         fails(Call::Reserve, handle);
         return errno;
@@ -124,6 +181,7 @@ int posix_fallocate(int handle, off_t offset, off_t length)
 
 ssize_t pread(int handle, void *into, size_t length, off_t offset)
 {
+    reachHolds(Call::Read, handle);
     if (fails(Call::Read, handle))
         return -1;
     const bool after = killsAt(Call::Read, handle);
@@ -132,6 +190,7 @@ ssize_t pread(int handle, void *into, size_t length, off_t offset)
 
 ssize_t pwrite(int handle, const void *from, size_t length, off_t offset)
 {
+    reachHolds(Call::Write, handle);
     if (fails(Call::Write, handle))
         return -1;
     const bool after = killsAt(Call::Write, handle);
@@ -140,6 +199,7 @@ ssize_t pwrite(int handle, const void *from, size_t length, off_t offset)
 
 int fsync(int handle)
 {
+    reachHolds(Call::Flush, handle);
     if (fails(Call::Flush, handle))
         return -1;
     const bool after = killsAt(Call::Flush, handle);
@@ -148,6 +208,7 @@ int fsync(int handle)
 
 int fchown(int handle, uid_t owner, gid_t group)
 {
+    reachHolds(Call::SetOwner, handle);
     if (fails(Call::SetOwner, handle))
         return -1;
     const bool after = killsAt(Call::SetOwner, handle);
@@ -156,14 +217,25 @@ int fchown(int handle, uid_t owner, gid_t group)
 
 int fchmod(int handle, mode_t mode)
 {
+    reachHolds(Call::SetMode, handle);
     if (fails(Call::SetMode, handle))
         return -1;
     const bool after = killsAt(Call::SetMode, handle);
     return systemCall<int (*)(int, mode_t)>("fchmod", after, handle, mode);
 }
 
+int flock(int handle, int operation)
+{
+    reachHolds(Call::Lock, handle);
+    if (fails(Call::Lock, handle))
+        return -1;
+    const bool after = killsAt(Call::Lock, handle);
+    return systemCall<int (*)(int, int)>("flock", after, handle, operation);
+}
+
 int close(int handle)
 {
+    reachHolds(Call::Close, handle);
     const bool failing = fails(Call::Close, handle);
     const int error = errno;
     const bool after = killsAt(Call::Close, handle);
@@ -176,10 +248,43 @@ int close(int handle)
 
 int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 {
+    reachHolds(Call::Rename);
     if (fails(Call::Rename))
         return -1;
     const bool after = killsAt(Call::Rename);
     return systemCall<int (*)(int, const char *, int, const char *)>("renameat", after, fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags)
+{
+    const Call kind = flags & RENAME_EXCHANGE ? Call::Exchange : flags & RENAME_NOREPLACE ? Call::RenameIfFree
+                                                                                          : Call::Rename;
+    if (kind != Call::Rename)
+        reachHolds(kind);
+    reachHolds(Call::Rename);
+    if ((kind != Call::Rename && fails(kind)) || fails(Call::Rename))
+        return -1;
+    const bool after = (kind != Call::Rename && killsAt(kind)) || killsAt(Call::Rename);
+    return systemCall<int (*)(int, const char *, int, const char *, unsigned)>("renameat2", after, fromFolder, from,
+                                                                               toFolder, to, flags);
+}
+
+int fstat(int handle, struct stat *status)
+{
+    reachHolds(Call::Status, handle);
+    if (fails(Call::Status, handle))
+        return -1;
+    const bool after = killsAt(Call::Status, handle);
+    return systemCall<int (*)(int, struct stat *)>("fstat", after, handle, status);
+}
+
+int fstatat(int folder, const char *name, struct stat *status, int flags)
+{
+    reachHolds(Call::Status);
+    if (fails(Call::Status))
+        return -1;
+    const bool after = killsAt(Call::Status);
+    return systemCall<int (*)(int, const char *, struct stat *, int)>("fstatat", after, folder, name, status, flags);
 }
 
 } // extern "C"

@@ -1,9 +1,13 @@
 #pragma once
 
-// The test program's own openat, posix_fallocate, pread, pwrite, fsync,
-// fchown, fchmod, close and renameat stand in front of the system's, so that a test
-// can make one fail, or end the program at one: no real disk fails a flush
-// on demand, and no kill from outside lands on a chosen step.
+#include <functional>
+
+// The test program's own openat, fstat, fstatat, posix_fallocate, pread,
+// pwrite, fsync, fchown, fchmod, flock, close, renameat and renameat2
+// stand in front of the system's, so that a test can make one fail, end the
+// program at one, or hold the program at one while it acts as another
+// program would: no real disk fails a flush on demand, and no kill or
+// change from outside lands on a chosen step.
 namespace SystemCalls {
 
 enum class Call {
@@ -15,7 +19,11 @@ enum class Call {
     SetOwner,   // fchown
     SetMode,    // fchmod
     Close,
-    Rename,     // renameat
+    Rename,       // renameat, and renameat2 whatever its flags
+    Exchange,     // renameat2 with RENAME_EXCHANGE
+    RenameIfFree, // renameat2 with RENAME_NOREPLACE
+    Status,       // fstat, and fstatat (on any)
+    Lock,         // flock
 };
 
 // What a failure or a kill applies to: calls on regular files, on folders,
@@ -32,6 +40,30 @@ public:
     ~Failure();
     Failure(const Failure &) = delete;
     Failure &operator=(const Failure &) = delete;
+};
+
+// While one of these lives, step runs just before the count-th call of that
+// kind on what on names, once: the call waits for it, as for another program
+// that acts at that very moment. The step's own calls neither run it again
+// nor count. Failures and kills apply to the call after the step.
+class Hold
+{
+public:
+    Hold(Call call, std::function<void()> step, int count = 1, On on = On::Any);
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+    // Whether the step has run.
+    bool held() const { return m_held; }
+    // The interposer's: counts the call, and runs the step if it is the one.
+    void reach(Call call, int handle);
+
+private:
+    Call m_call;
+    std::function<void()> m_step;
+    int m_count;
+    On m_on;
+    bool m_held = false;
 };
 
 // From now on the program kills itself with SIGKILL at the count-th call of
