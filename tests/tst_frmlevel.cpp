@@ -974,7 +974,7 @@ void FrmLevelTest::aReplacedFolderIsNotAskedAbout()
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
              QStringList{QStringLiteral("Could not write %1: its folder was replaced by another since it was opened.")
-                             .arg(file)});
+                             .arg(QDir::toNativeSeparators(file))});
     QCOMPARE(Fixtures::readFile(file), other);
     QCOMPARE(Fixtures::readFile(path("moved/level.gs0")), m_savestate);
     QVERIFY(QDir(path("moved")).removeRecursively());
