@@ -3,7 +3,8 @@
 #   ./build.sh run     install what is missing, build, start the editor in the demo folder
 #   ./build.sh test    install what is missing, build, run the tests, check that a rebuild keeps an
 #                      edited demo, run the tests again under ASan/UBSan, then those that redraw
-#                      under ThreadSanitizer, then each fuzz target briefly
+#                      under ThreadSanitizer, then each fuzz target briefly, then the Windows
+#                      build's tests under Wine
 #   ./build.sh demo    put back every file of build/demo that differs from the demo as built,
 #                      naming each; no other command replaces a file there
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
@@ -11,6 +12,8 @@
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
 #   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
 #                      or load the overview's pictures
+#   ./build.sh windows install what is missing, cross-build for 64-bit Windows (Qt and giflib from
+#                      Debian's sources, built once into a cache), write the zip and the installer
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,21 +24,24 @@ PACKAGES+=(clang libclang-rt-14-dev)
 PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
+# The Windows build: MinGW-w64, Wine to test it, NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis xz-utils)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
 # What ./build.sh run and ./build.sh test configure the build folder with.
 RUN_OPTIONS=()
 TEST_OPTIONS=(-DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON)
 
-# The package manager's locks, where apt's configuration puts them.
-apt_locks() {
+# The package manager's locks, where apt's configuration, with these -o
+# settings of a command line, puts them.
+apt_locks() { # -o setting...
     local status lists archives
-    eval "$(apt-config shell status Dir::State::status/f lists Dir::State::lists/d archives Dir::Cache::archives/d)"
+    eval "$(apt-config "$@" shell status Dir::State::status/f lists Dir::State::lists/d archives Dir::Cache::archives/d)"
     printf '%s\n' "$(dirname "$status")/lock-frontend" "$(dirname "$status")/lock" "${lists}lock" "${archives}lock"
 }
 
 # "FILE is held by process PID (NAME)" for the first lock another program holds.
-lock_holder() {
+lock_holder() { # -o setting...
     local file device inode _ kind pid id major minor number
     while read -r file; do
         [ -e "$file" ] || continue
@@ -48,19 +54,30 @@ lock_holder() {
                 return
             fi
         done </proc/locks
-    done < <(apt_locks)
+    done < <(apt_locks "$@")
 }
 
 # apt-get gives up at once (exit 100) while another program holds one of the
 # locks: wait for them first, and again if one was taken meanwhile.
 apt_get() {
-    local holder waiting="" status
     local command=(apt-get -o DPkg::Lock::Timeout=600 "$@")
     # sudo leaves out the environment, and with it a configuration of apt's own.
     [ -n "${APT_CONFIG:-}" ] && command=(env "APT_CONFIG=$APT_CONFIG" "${command[@]}")
     [ "$(id -u)" -ne 0 ] && command=(sudo "${command[@]}")
+    apt_waiting "${command[@]}"
+}
+
+# Runs the command line, which ends in apt-get and its arguments, once no other
+# program holds a lock that its -o settings lead to.
+apt_waiting() { # command...
+    local holder waiting="" status argument next=false settings=()
+    for argument in "$@"; do
+        $next && settings+=(-o "$argument")
+        next=false
+        [ "$argument" = -o ] && next=true
+    done
     while true; do
-        while holder=$(lock_holder) && [ -n "$holder" ]; do
+        while holder=$(lock_holder "${settings[@]}") && [ -n "$holder" ]; do
             if [ "$holder" != "$waiting" ]; then
                 echo "Waiting for another program to finish with the package manager: $holder"
                 waiting=$holder
@@ -68,16 +85,16 @@ apt_get() {
             sleep 1
         done
         status=0
-        DEBIAN_FRONTEND=noninteractive "${command[@]}" || status=$?
-        [ $status -eq 100 ] && [ -n "$(lock_holder)" ] && continue
+        DEBIAN_FRONTEND=noninteractive "$@" || status=$?
+        [ $status -eq 100 ] && [ -n "$(lock_holder "${settings[@]}")" ] && continue
         return $status
     done
 }
 
-install_missing() {
+install_missing() { # more packages...
     local missing=() admin
     admin=$(dirname "$(apt_locks | head -n 1)")
-    for package in "${PACKAGES[@]}"; do
+    for package in "${PACKAGES[@]}" "$@"; do
         dpkg-query --admindir="$admin" -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -130,6 +147,8 @@ tsan() {
         -R '^tst_(levelview|placementhistory|frmlevel|choosetileset|frmmdi|wholeprogram|overview|frmoverview)$'
 }
 
+source windows/windows.sh
+
 case "${1:-}" in
 run)
     install_missing
@@ -137,7 +156,7 @@ run)
     cd build/demo && exec ../src/mirvo
     ;;
 test)
-    install_missing
+    install_missing "${WINDOWS_PACKAGES[@]}"
     build build "${TEST_OPTIONS[@]}"
     ctest --test-dir build --output-on-failure -j "$JOBS"
     tests/demokept.sh . "${RUN_OPTIONS[@]}" -- "${TEST_OPTIONS[@]}"
@@ -146,6 +165,7 @@ test)
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
     tsan
     fuzz 20
+    windows_test
     ;;
 bench)
     # Only the benchmark's own output on stdout, which may be JSON.
@@ -175,8 +195,13 @@ fuzz)
     install_missing
     fuzz "${FUZZ_SECONDS:-300}"
     ;;
+windows)
+    install_missing "${WINDOWS_PACKAGES[@]}"
+    windows_build
+    windows_package
+    ;;
 *)
-    echo "usage: $0 run|test|demo|bench|package|fuzz|tsan" >&2
+    echo "usage: $0 run|test|demo|bench|package|fuzz|tsan|windows" >&2
     exit 2
     ;;
 esac

@@ -244,7 +244,7 @@ void ChooseTilesetTest::failedDescriptionKeepsTheLastTileset()
     choose(m_mdi->levelWindow()->cmdTiles(), m_b + "/empty.sts");
 
     QCOMPARE(m_prompter.texts(Shown::Warning),
-             QStringList{QStringLiteral("Could not read the tileset description %1: the file is empty.").arg(m_b + "/empty.sts")});
+             QStringList{QStringLiteral("Could not read the tileset description %1: the file is empty.").arg(QDir::toNativeSeparators(m_b + "/empty.sts"))});
     QCOMPARE(m_prompter.shown.last().title, QStringLiteral("MIRVO"));
     QCOMPARE(m_state->TilePrefix, QStringLiteral("a"));
     QCOMPARE(m_loader.count(), 0);
@@ -266,7 +266,7 @@ void ChooseTilesetTest::failedFirstChoiceLeavesSelectTilesAvailable()
     choose(m_mdi->Command2(), m_dir.filePath("nowhere.sts"));
     QCOMPARE(m_prompter.texts(Shown::Warning),
              QStringList{QStringLiteral("Could not read the tileset description %1: No such file or directory.")
-                             .arg(m_dir.filePath("nowhere.sts"))});
+                             .arg(QDir::toNativeSeparators(m_dir.filePath("nowhere.sts")))});
     QVERIFY(m_mdi->paletteWindow() == nullptr);
     QVERIFY(m_mdi->Command2()->isEnabled());
 

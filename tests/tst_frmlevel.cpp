@@ -6,8 +6,10 @@
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
 #include "support/scrollbarparts.h"
+#ifndef Q_OS_WIN
 #include "support/filesizelimit.h"
 #include "support/systemcalls.h"
+#endif
 #include "support/wheel.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
@@ -25,17 +27,21 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using Expected::layoutIndex;
 
+#ifndef Q_OS_WIN
 static ino_t inodeOf(const QString &fileName)
 {
     struct stat status {};
     stat(QFile::encodeName(fileName).constData(), &status);
     return status.st_ino;
 }
+#endif
 
 // Notes which of the widgets it watches have painted.
 class PaintWatcher : public QObject
@@ -388,7 +394,7 @@ void FrmLevelTest::unreadablePictureShowsItsMark()
     const QString picture = Expected::pictureName("t", tile);
     QCOMPARE(cell->toolTip(), QStringLiteral("Tile %1 (%2), row 1, column 2, layout index 258\n"
                                              "Could not read %3: made to fail by the test.")
-                                  .arg(picture.mid(1, picture.size() - 5), picture, missing));
+                                  .arg(picture.mid(1, picture.size() - 5), picture, QDir::toNativeSeparators(missing)));
     const QImage shot = m_window->grab().toImage();
     QCOMPARE(QColor(shot.pixel(cellCentre(2) + QPoint(30, -40))), QColor(48, 16, 16));
 
@@ -556,7 +562,7 @@ void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
 
     m_window->cmdWriteState()->click();
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
-             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(path("level.gs0"))});
+             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(QDir::toNativeSeparators(path("level.gs0")))});
     QVERIFY(m_prompter.texts(ScriptedPrompter::Shown::Information).isEmpty());
 
     QVERIFY(QDir(m_dir.path()).rmdir("level.gs0"));
@@ -643,7 +649,7 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     QCOMPARE(m_prompter.shown.size(), overwrite ? 2 : 1);
     QCOMPARE(m_prompter.shown[0].kind, ScriptedPrompter::Shown::Question);
     QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
-    QCOMPARE(m_prompter.shown[0].text, question.arg(file));
+    QCOMPARE(m_prompter.shown[0].text, question.arg(QDir::toNativeSeparators(file)));
     QCOMPARE(m_prompter.shown[0].answer, Prompter::Default::No);
 
     QByteArray edited = m_savestate;
@@ -686,6 +692,9 @@ void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace_data()
 
 void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace()
 {
+#ifdef Q_OS_WIN
+    QSKIP("links: a symbolic link needs rights a test does not have, QFile::link makes a shortcut");
+#else
     QFETCH(QString, swap);
     QFETCH(bool, overwrite);
     QFETCH(QString, question);
@@ -724,6 +733,7 @@ void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace()
     QByteArray edited = m_savestate;
     edited[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(file), edited);
+#endif
 }
 
 // Answers like the scripted prompter, but runs a step while the question is
@@ -743,6 +753,9 @@ public:
 
 void FrmLevelTest::aChangeDuringTheQuestionIsAskedAbout()
 {
+#ifdef Q_OS_WIN
+    QSKIP("links: a symbolic link needs rights a test does not have, QFile::link makes a shortcut");
+#else
     SwappingPrompter prompter;
     frmLevel window(*m_session, prompter);
     const QString file = path("level.gs0");
@@ -767,10 +780,14 @@ void FrmLevelTest::aChangeDuringTheQuestionIsAskedAbout()
     QCOMPARE(Fixtures::readFile(path("other/victim.gs0")), victim);
     QVERIFY(!QFileInfo(file).isSymLink());
     QCOMPARE(Fixtures::readFile(file), m_savestate);
+#endif
 }
 
 void FrmLevelTest::aFailedSaveLeavesNothingToAskAbout()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a file-size limit, which Windows does not have; tst_windowsfiles fills a small disk");
+#else
     bringUp();
     m_palette->FillPalette(0);
     m_palette->pick(1);
@@ -791,6 +808,7 @@ void FrmLevelTest::aFailedSaveLeavesNothingToAskAbout()
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
              QStringList{QStringLiteral("Savestate written successfully.")});
     QCOMPARE(Fixtures::readFile(path("level.gs0")).at(42104 + 256), char(1));
+#endif
 }
 
 void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer_data()
@@ -802,6 +820,9 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer_data()
 
 void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
     QFETCH(bool, inPlace);
     bringUp();
     m_palette->FillPalette(0);
@@ -833,6 +854,7 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
     QCOMPARE(Fixtures::readFile(file).at(42104 + 256), char(1));
     QCOMPARE(inodeOf(file), inode); // the very file, rewritten
     QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
+#endif
 }
 
 void FrmLevelTest::aChangeDuringTheOfferTriesANewCopyAgain()
@@ -874,6 +896,9 @@ void FrmLevelTest::aChangeDuringTheOfferTriesANewCopyAgain()
 
 void FrmLevelTest::aFailedFolderFlushCountsAsSaved()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
     bringUp();
     m_palette->FillPalette(0);
     m_palette->pick(1);
@@ -890,10 +915,14 @@ void FrmLevelTest::aFailedFolderFlushCountsAsSaved()
     QCOMPARE(m_window->cmdWriteState()->toolTip(), QString());
     QCOMPARE(m_session->unsavedPlacements(), 0);
     QCOMPARE(Fixtures::readFile(path("level.gs0")).at(42104 + 256), char(1));
+#endif
 }
 
 void FrmLevelTest::aChangedFileIsAskedAboutOnceWithTheOffer()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
     bringUp();
     m_palette->FillPalette(0);
     m_palette->pick(1);
@@ -918,6 +947,7 @@ void FrmLevelTest::aChangedFileIsAskedAboutOnceWithTheOffer()
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
              QStringList{QStringLiteral("Savestate written successfully.")});
     QCOMPARE(Fixtures::readFile(file).at(42104 + 256), char(1));
+#endif
 }
 
 void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout_data()
@@ -929,6 +959,9 @@ void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout_data()
 
 void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
     QFETCH(bool, overwrite);
     bringUp();
     m_palette->FillPalette(0);
@@ -960,6 +993,7 @@ void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout()
     QByteArray edited = m_savestate;
     edited[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(file), edited);
+#endif
 }
 
 void FrmLevelTest::aReplacedFolderIsNotAskedAbout()
@@ -980,7 +1014,7 @@ void FrmLevelTest::aReplacedFolderIsNotAskedAbout()
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), QStringList());
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
              QStringList{QStringLiteral("Could not write %1: its folder was replaced by another since it was opened.")
-                             .arg(file)});
+                             .arg(QDir::toNativeSeparators(file))});
     QCOMPARE(Fixtures::readFile(file), other);
     QCOMPARE(Fixtures::readFile(path("moved/level.gs0")), m_savestate);
     QVERIFY(QDir(path("moved")).removeRecursively());

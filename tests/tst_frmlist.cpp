@@ -240,7 +240,7 @@ void FrmListTest::unreadableEntryIsMarkedAndTheRestFilled()
     QCOMPARE(m_loader.count(), 5);
     QCOMPARE(m_window->imgList(1)->picture().kind, TilePicture::Kind::Unreadable);
     QCOMPARE(m_window->imgList(1)->toolTip(),
-             QStringLiteral("Tile 21 (p21.gif)\nCould not read %1: made to fail by the test.").arg(name(0x21)));
+             QStringLiteral("Tile 21 (p21.gif)\nCould not read %1: made to fail by the test.").arg(QDir::toNativeSeparators(name(0x21))));
     for (int i : {0, 2, 3, 4})
         QCOMPARE(m_window->imgList(i)->picture().kind, TilePicture::Kind::Picture);
 

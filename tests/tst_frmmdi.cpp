@@ -486,7 +486,7 @@ void FrmMdiTest::saveAndExit()
     if (!writable) {
         QCOMPARE(m_prompter.shown.size(), 1);
         QCOMPARE(m_prompter.shown[0].kind, Shown::Warning);
-        QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Could not write %1: Is a directory.").arg(savestate));
+        QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Could not write %1: Is a directory.").arg(QDir::toNativeSeparators(savestate)));
         QVERIFY(m_mdi->isVisible());
         QVERIFY(m_mdi->saveAndExitAction()->isEnabled()); // the placement is still not saved
         QVERIFY(QDir(m_dir.path()).rmdir("level.gs0"));
@@ -747,7 +747,7 @@ void FrmMdiTest::openStateFailure()
     m_prompter.files = {m_dir.filePath(name)};
     m_mdi->Command1()->click();
 
-    QCOMPARE(m_prompter.texts(Shown::Warning), QStringList{QStringLiteral("Could not read %1: %2.").arg(m_dir.filePath(name), reason)});
+    QCOMPARE(m_prompter.texts(Shown::Warning), QStringList{QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(m_dir.filePath(name)), reason)});
     QCOMPARE(m_prompter.shown.last().title, QStringLiteral("MIRVO"));
     QVERIFY(m_prompter.texts(Shown::Information).isEmpty());
     QVERIFY(m_mdi->Command1()->isEnabled());

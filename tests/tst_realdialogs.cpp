@@ -3,7 +3,9 @@
 #include "support/countingloader.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"
+#ifndef Q_OS_WIN
 #include "support/systemcalls.h"
+#endif
 #include "view/frmlevel.h"
 
 #include <QFileDialog>
@@ -14,7 +16,9 @@
 #include <QTest>
 
 #include <optional>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 // The real Qt dialogs behind the editor's questions.
 class RealDialogsTest : public QObject
@@ -151,6 +155,9 @@ void RealDialogsTest::typedPatternFiltersTheListing_data()
 void RealDialogsTest::typedPatternFiltersTheListing()
 {
     QFETCH(QString, pattern);
+#ifdef Q_OS_WIN
+    QSKIP("Windows allows no ? in a name, so a name cannot look like a pattern");
+#endif
     Fixtures::writeFile(m_dir.filePath("a?.gs0"), QByteArray("odd but real"));
     FileOpenDialog dialog = SavestateDialogSettings();
     ModalScript script;
@@ -279,6 +286,12 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
 {
     QFETCH(QString, change);
     QFETCH(QString, question);
+#ifdef Q_OS_WIN
+    if (change == "link" || change == "dangling")
+        QSKIP("links: a symbolic link needs rights a test does not have, QFile::link makes a shortcut");
+    if (change == "full" || change == "replaced during")
+        QSKIP("the system-call interposer, which is Linux's");
+#endif
     const QTemporaryDir dir;
     const QString file = dir.filePath("level.gs0");
     Fixtures::writeFile(file, Fixtures::savestateBytes());
@@ -289,16 +302,19 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
     session.state().LevelLayout[300] ^= 0xFF;
     frmLevel window(session, m_prompter);
 
-    const QByteArray name = QFile::encodeName(file);
     if (change == "rewritten") {
         Fixtures::writeFile(file, Fixtures::savestateBytes(140408, 9));
         Fixtures::setModified(file, 1000000000, 1);
     } else if (change == "replaced") {
         Fixtures::replaceFile(file, Fixtures::savestateBytes(140408, 9));
-    } else if (change == "link" || change == "dangling") {
+    }
+#ifndef Q_OS_WIN
+    else if (change == "link" || change == "dangling") {
         QVERIFY(QFile::remove(file));
+        const QByteArray name = QFile::encodeName(file);
         QCOMPARE(symlink(change == "link" ? "other.gs0" : "nothing.gs0", name.constData()), 0);
     }
+#endif
     const QByteArray before = Fixtures::readFile(file);
     const QByteArray newer = Fixtures::savestateBytes(140408, 9);
 
@@ -313,6 +329,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
         QTest::keyClick(modal, Qt::Key_Return);
     });
     {
+#ifndef Q_OS_WIN
         // No room for the new file; the savestate's own space is there.
         std::optional<SystemCalls::Failure> full;
         if (change == "full")
@@ -321,6 +338,7 @@ void RealDialogsTest::returnAnswersNoToEverySaveQuestion()
         std::optional<SystemCalls::Hold> during;
         if (change == "replaced during")
             during.emplace(SystemCalls::Call::Exchange, [&] { Fixtures::replaceFile(file, newer); });
+#endif
         window.cmdWriteState()->click();
     }
     QVERIFY(script.finished());

@@ -433,15 +433,21 @@ void TileLoaderTest::notRegularFiles()
     QFETCH(Route, route);
     QFETCH(int, kind);
     QFETCH(bool, throughALink);
+#ifdef Q_OS_WIN
+    if (kind != Directory || throughALink)
+        QSKIP("Windows has no FIFOs or devices in a folder, and links need rights a test does not have");
+#endif
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t5C.gif"));
     QString target = throughALink ? dir.filePath(QStringLiteral("target")) : name;
-    if (kind == Fifo)
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-    else if (kind == Directory)
+    if (kind == Directory)
         QVERIFY(QDir().mkdir(target));
+#ifndef Q_OS_WIN
+    else if (kind == Fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     else
         target = QStringLiteral("/dev/zero");
+#endif
     if (throughALink)
         QVERIFY(QFile::link(target, name));
 
@@ -461,6 +467,9 @@ void TileLoaderTest::followsLinksToPictures_data()
 void TileLoaderTest::followsLinksToPictures()
 {
     QFETCH(Route, route);
+#ifdef Q_OS_WIN
+    QSKIP("On Windows QFile::link makes a shortcut, and a symbolic link needs rights a test does not have");
+#endif
     const QString target = write(QStringLiteral("picture.gif"), flavourBytes(Flavour()));
     const QString link = m_dir.filePath(QStringLiteral("t1.gif"));
     QFile::remove(link);

@@ -128,8 +128,11 @@ void TilesetDescriptionTest::readsTheFile()
     const QString space = Fixtures::writeDescription(dir.path(), "s.sts", "g r\n");
     QCOMPARE(ReadTilesetDescription(space, &error).value_or("failed"), QStringLiteral("g r"));
 
+#ifndef Q_OS_WIN
+    // On Windows QFile::link makes a shortcut, which no program follows.
     QVERIFY(QFile::link(quotedNull, dir.filePath("link.sts")));
     QCOMPARE(ReadTilesetDescription(dir.filePath("link.sts"), &error).value_or("failed"), QStringLiteral("null"));
+#endif
 }
 
 // Started with its standard input closed, the program gets descriptor 0 for
@@ -189,12 +192,17 @@ void TilesetDescriptionTest::readFailures()
         Fixtures::writeDescription(dir.path(), name, text);
     else if (kind == "folder")
         QVERIFY(QDir(dir.path()).mkdir(name));
+#ifdef Q_OS_WIN
+    else if (kind == "fifo")
+        QSKIP("Windows has no FIFOs");
+#else
     else if (kind == "fifo")
         QCOMPARE(mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+#endif
 
     QString error;
     QVERIFY(!ReadTilesetDescription(fileName, &error).has_value());
-    QCOMPARE(error, QStringLiteral("Could not read the tileset description %1: %2.").arg(fileName, reason));
+    QCOMPARE(error, QStringLiteral("Could not read the tileset description %1: %2.").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void TilesetDescriptionTest::folder_data()

@@ -123,7 +123,7 @@ void WholeProgramTest::editAndSave()
     QVERIFY(QDir(dir.path()).mkdir("level.gs0"));
     script.add(answer(&messages, QMessageBox::Ok));
     QTest::mouseClick(level.cmdWriteState(), Qt::LeftButton);
-    QCOMPARE(messages.last(), QStringLiteral("MIRVO: Could not write %1: Is a directory.").arg(savestate));
+    QCOMPARE(messages.last(), QStringLiteral("MIRVO: Could not write %1: Is a directory.").arg(QDir::toNativeSeparators(savestate)));
 
     QVERIFY(QDir(dir.path()).rmdir("level.gs0"));
     script.add(answer(&messages, QMessageBox::Ok));

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +21,28 @@ bool notSupported(int error)
 }
 
 } // namespace
+
+QByteArray Folder::entryName(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+QString Folder::nameText(const QByteArray &name)
+{
+    return QFile::decodeName(name);
+}
+
+QString Folder::resolvedPath(const QString &fileName, int *error)
+{
+    char *resolved = ::realpath(QFile::encodeName(fileName).constData(), nullptr);
+    if (!resolved) {
+        *error = errno;
+        return {};
+    }
+    const QString path = QFile::decodeName(resolved);
+    std::free(resolved);
+    return path;
+}
 
 Folder::Folder(const QString &path)
 {
@@ -40,14 +63,7 @@ Folder::~Folder()
         ::close(m_handle);
 }
 
-bool Folder::fail(QString *problem, int error) const
-{
-    m_lastError = error;
-    SetError(problem, SystemErrorText(error));
-    return false;
-}
-
-std::optional<struct stat> Folder::status() const
+std::optional<FileStatus> Folder::status() const
 {
     struct stat status {};
     if (::fstat(m_handle, &status) == 0)
@@ -56,7 +72,7 @@ std::optional<struct stat> Folder::status() const
     return std::nullopt;
 }
 
-std::optional<struct stat> Folder::entryStatus(const QByteArray &name, QString *problem) const
+std::optional<FileStatus> Folder::entryStatus(const QByteArray &name, QString *problem) const
 {
     struct stat status {};
     if (::fstatat(m_handle, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/filestatus.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <optional>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <string>
+#endif
 
 // A folder opened once, to work in by the names of its entries: whatever
 // later happens to the path that led to it, every step then lands in the
@@ -25,11 +29,18 @@ public:
     // Why the open failed.
     QString problem() const { return m_problem; }
 
+    // A name as the calls below take it, and such a name as text.
+    static QByteArray entryName(const QString &name);
+    static QString nameText(const QByteArray &name);
+    // The path fileName leads to, every link followed; empty where it leads
+    // nowhere, with the errno value in error.
+    static QString resolvedPath(const QString &fileName, int *error);
+
     // The folder's own status: which folder it is.
-    std::optional<struct stat> status() const;
+    std::optional<FileStatus> status() const;
     // The status of the entry itself, a link not followed; nothing where
     // there is no entry of that name or it cannot be looked at.
-    std::optional<struct stat> entryStatus(const QByteArray &name, QString *problem = nullptr) const;
+    std::optional<FileStatus> entryStatus(const QByteArray &name, QString *problem = nullptr) const;
     // What the link of that name holds, as it holds it.
     QByteArray linkTarget(const QByteArray &name) const;
     // Whether this program may write the file of that name.
@@ -61,6 +72,13 @@ private:
     int openContents(QString *problem) const;
 
     int m_handle = -1;
+#ifdef _WIN32
+    // Windows renames and opens by full path only, never from a folder's
+    // handle: the handle keeps the folder open, the path finds its entries.
+    friend class RegularFile;
+    std::wstring entryPath(const QByteArray &name) const;
+    std::wstring m_path;
+#endif
     QString m_problem;
     mutable int m_lastError = 0;
 };

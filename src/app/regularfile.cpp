@@ -88,26 +88,10 @@ void RegularFile::open(int folder, const char *name, int flags, mode_t mode)
     m_handle = handle;
 }
 
-bool RegularFile::accept(const struct stat &status)
-{
-    if (S_ISREG(status.st_mode))
-        return true;
-    m_folder = S_ISDIR(status.st_mode);
-    m_problem = m_folder ? SystemErrorText(EISDIR) : QStringLiteral("it is not a regular file");
-    return false;
-}
-
 RegularFile::~RegularFile()
 {
     if (m_handle >= 0)
         ::close(m_handle);
-}
-
-bool RegularFile::fail(QString *problem, int error)
-{
-    m_lastError = error;
-    SetError(problem, SystemErrorText(error));
-    return false;
 }
 
 bool RegularFile::refreshStatus(QString *problem)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/filestatus.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <string>
+#endif
 
 class Folder;
 
@@ -45,7 +49,7 @@ public:
     bool isFolder() const { return m_folder; }
 
     // The file's status, as of the open or the last refreshStatus.
-    const struct stat &status() const { return m_status; }
+    const FileStatus &status() const { return m_status; }
     bool refreshStatus(QString *problem = nullptr);
 
     // Reads up to length bytes at offset, going on after interruptions and
@@ -82,9 +86,13 @@ public:
     int lastError() const { return m_lastError; }
 
 private:
+#ifdef _WIN32
+    void open(const std::wstring &path, Access access);
+#else
     void open(int folder, const char *name, int flags, mode_t mode);
+#endif
     // Whether status is that of a regular file; if not, says why.
-    bool accept(const struct stat &status);
+    bool accept(const FileStatus &status);
     bool fail(QString *problem, int error);
 
     int m_handle = -1;
@@ -92,5 +100,5 @@ private:
     QString m_problem;
     int m_problemCode = 0;
     int m_lastError = 0;
-    struct stat m_status {};
+    FileStatus m_status {};
 };

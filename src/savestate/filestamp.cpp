@@ -1,8 +1,6 @@
 #include "savestate/filestamp.h"
 
-#include <sys/stat.h>
-
-FileStamp FileStamp::fromStatus(const struct stat &status)
+FileStamp FileStamp::fromStatus(const FileStatus &status)
 {
     return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec),
             qint64(status.st_mtim.tv_nsec)};

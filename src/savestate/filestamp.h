@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-struct stat;
+#include "app/filestatus.h"
 
 // What tells one state of a file from another without reading it: which
 // file it is (device and inode), its size and its modification time to the
@@ -16,7 +16,7 @@ struct FileStamp
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
 
-    static FileStamp fromStatus(const struct stat &status);
+    static FileStamp fromStatus(const FileStatus &status);
 
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -39,11 +38,11 @@ struct Place
 Place placeOf(const QString &path)
 {
     const QFileInfo info(path);
-    return {info.absolutePath(), QFile::encodeName(info.fileName())};
+    return {info.absolutePath(), Folder::entryName(info.fileName())};
 }
 
 // The regular file status shows, held against the file remembered.
-SavestateEntry fileEntry(const struct stat &status, const FileStamp &remembered)
+SavestateEntry fileEntry(const FileStatus &status, const FileStamp &remembered)
 {
     const FileStamp now = FileStamp::fromStatus(status);
     if (now.device != remembered.device || now.inode != remembered.inode)
@@ -52,11 +51,11 @@ SavestateEntry fileEntry(const struct stat &status, const FileStamp &remembered)
 }
 
 // What status, of the entry name in folder itself, shows.
-SavestateEntry entryOf(const struct stat &status, const Folder &folder, const QByteArray &name,
+SavestateEntry entryOf(const FileStatus &status, const Folder &folder, const QByteArray &name,
                        const FileStamp &remembered)
 {
     if (S_ISLNK(status.st_mode))
-        return {Kind::Link, FileStamp::fromStatus(status), QFile::decodeName(folder.linkTarget(name))};
+        return {Kind::Link, FileStamp::fromStatus(status), Folder::nameText(folder.linkTarget(name))};
     if (!S_ISREG(status.st_mode))
         return {Kind::Unusable, FileStamp::fromStatus(status), {}};
     return fileEntry(status, remembered);
@@ -65,18 +64,18 @@ SavestateEntry entryOf(const struct stat &status, const Folder &folder, const QB
 // What stands at name in folder now.
 SavestateEntry entryAt(const Folder &folder, const QByteArray &name, const FileStamp &remembered)
 {
-    const std::optional<struct stat> status = folder.entryStatus(name);
+    const std::optional<FileStatus> status = folder.entryStatus(name);
     if (!status)
         return {folder.lastError() == ENOENT ? Kind::Missing : Kind::Unusable, {}, {}};
     return entryOf(*status, folder, name, remembered);
 }
 
-bool isFolderOpened(const struct stat &folder, const SavestateFile &opened)
+bool isFolderOpened(const FileStatus &folder, const SavestateFile &opened)
 {
     return quint64(folder.st_dev) == opened.folderDevice && quint64(folder.st_ino) == opened.folderInode;
 }
 
-bool sameFile(const struct stat &one, const struct stat &other)
+bool sameFile(const FileStatus &one, const FileStatus &other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
@@ -206,7 +205,7 @@ SaveOutcome Save::newFileFailed(int error, const QString &reason)
 
 bool Save::look(SaveMethod method)
 {
-    const std::optional<struct stat> status = m_folder.entryStatus(m_place.name, &m_problem);
+    const std::optional<FileStatus> status = m_folder.entryStatus(m_place.name, &m_problem);
     if (!status) {
         m_found = {};
         return m_folder.lastError() == ENOENT;
@@ -235,7 +234,7 @@ SaveOutcome Save::run(const SavestateEntry &accepted, SaveMethod method)
 {
     if (!m_folder.isOpen())
         return failed(m_folder.problem());
-    const std::optional<struct stat> folder = m_folder.status();
+    const std::optional<FileStatus> folder = m_folder.status();
     if (!folder)
         return failed(SystemErrorText(m_folder.lastError()));
     if (!isFolderOpened(*folder, m_opened))
@@ -275,7 +274,7 @@ bool Save::createCopy(mode_t mode, int *error)
             m_guard->lock();
         // Another save removing leftovers may have taken the new file for
         // one just before the lock: then another name.
-        const std::optional<struct stat> now = m_folder.entryStatus(m_hidden);
+        const std::optional<FileStatus> now = m_folder.entryStatus(m_hidden);
         if (now && sameFile(*now, m_copy->status()))
             return true;
     }
@@ -316,7 +315,7 @@ bool Save::writeCopy(int *error)
     if (m_file && !copyTail(error))
         return false;
     if (m_file) {
-        const struct stat &before = m_file->status();
+        const FileStatus &before = m_file->status();
         if (!m_copy->setOwner(before.st_uid, before.st_gid, &m_problem)) {
             *error = m_copy->lastError();
             m_problem = QStringLiteral("it cannot be given the savestate's owner and group (%1)").arg(m_problem);
@@ -395,7 +394,7 @@ SaveOutcome Save::checkWhatCameOut()
     }
     // Another program's: at its name again at once.
     if (m_folder.exchange(m_hidden, m_place.name, &m_problem) != Folder::Step::Done) {
-        const QString hidden = QDir(m_place.folder).filePath(QFile::decodeName(m_hidden));
+        const QString hidden = QDir(m_place.folder).filePath(Folder::nameText(m_hidden));
         return failed(QStringLiteral("what stood at its name changed during the save and could not be put back (%1); "
                                      "it is now %2")
                           .arg(m_problem, displayName(hidden)));
@@ -410,6 +409,8 @@ SaveOutcome Save::renameAfterLook()
     // close it.
     if (entryAt(m_folder, m_place.name, m_opened.stamp) != m_found)
         return changed();
+    // Closed first: some systems replace no file that is open.
+    m_file.reset();
     if (!m_folder.rename(m_hidden, m_place.name, &m_problem)) {
         removeCopy();
         return failed(m_problem);
@@ -481,7 +482,7 @@ SaveOutcome Save::writeInPlace()
         left = FileStamp::fromStatus(m_file->status());
     } else {
         // The name tells the same, while it leads to the file.
-        const std::optional<struct stat> status = m_folder.entryStatus(m_place.name);
+        const std::optional<FileStatus> status = m_folder.entryStatus(m_place.name);
         if (status && sameFile(*status, m_file->status()))
             left = FileStamp::fromStatus(*status);
     }
@@ -510,17 +511,16 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
 {
     // The file the name leads to, by its own path: a save replaces that
     // file, and a link that led to it keeps leading to it.
-    char *resolved = ::realpath(QFile::encodeName(fileName).constData(), nullptr);
-    if (!resolved)
-        return readFailure(error, fileName, SystemErrorText(errno));
-    const QString path = QFile::decodeName(resolved);
-    std::free(resolved);
+    int resolveError = 0;
+    const QString path = Folder::resolvedPath(fileName, &resolveError);
+    if (path.isEmpty())
+        return readFailure(error, fileName, SystemErrorText(resolveError));
 
     const Place place = placeOf(path);
     const Folder folder(place.folder);
     if (!folder.isOpen())
         return readFailure(error, fileName, folder.problem());
-    const std::optional<struct stat> folderStatus = folder.status();
+    const std::optional<FileStatus> folderStatus = folder.status();
     if (!folderStatus)
         return readFailure(error, fileName, SystemErrorText(folder.lastError()));
     RegularFile file(folder, place.name, RegularFile::Access::Read);
@@ -561,7 +561,7 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened)
         return {Kind::Unusable, {}, {}};
     // Another folder at the folder's path fails the save whatever stands in
     // it: nothing there is to be asked about.
-    const std::optional<struct stat> status = folder.status();
+    const std::optional<FileStatus> status = folder.status();
     if (!status || !isFolderOpened(*status, opened))
         return {Kind::Unusable, {}, {}};
     return entryAt(folder, place.name, opened.stamp);

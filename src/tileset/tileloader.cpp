@@ -54,7 +54,7 @@ TileFile GifTileLoader::read(const Folder &folder, const QString &name, const QS
     if (!folder.isOpen())
         return read(fileName, tile);
     // Links followed, as the path would follow them.
-    RegularFile opened(folder, QFile::encodeName(name), RegularFile::Access::Read, RegularFile::Links::Follow);
+    RegularFile opened(folder, Folder::entryName(name), RegularFile::Access::Read, RegularFile::Links::Follow);
     return readInto({tile, fileName, {}, {}}, opened);
 }
 

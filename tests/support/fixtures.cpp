@@ -8,8 +8,14 @@
 #include <QTest>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <QDateTime>
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 namespace Fixtures {
 
@@ -37,13 +43,26 @@ void replaceFile(const QString &fileName, const QByteArray &bytes)
 {
     const QString copy = fileName + QStringLiteral(".new");
     writeFile(copy, bytes);
+#ifdef Q_OS_WIN
+    QVERIFY(MoveFileExW(reinterpret_cast<const wchar_t *>(copy.utf16()), reinterpret_cast<const wchar_t *>(fileName.utf16()),
+                        MOVEFILE_REPLACE_EXISTING));
+#else
     QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(fileName).constData()), 0);
+#endif
 }
 
 void setModified(const QString &fileName, qint64 seconds, long nanoseconds)
 {
+#ifdef Q_OS_WIN
+    // Windows keeps the time to 100 ns, and QFile to the millisecond.
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC),
+                             QFileDevice::FileModificationTime));
+#else
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
     QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
+#endif
 }
 
 QByteArray readFile(const QString &fileName)
