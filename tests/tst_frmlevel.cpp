@@ -859,6 +859,9 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
 
 void FrmLevelTest::aChangeDuringTheOfferTriesANewCopyAgain()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
     SwappingPrompter prompter;
     frmLevel window(*m_session, prompter);
     const QString file = path("level.gs0");
@@ -892,6 +895,7 @@ void FrmLevelTest::aChangeDuringTheOfferTriesANewCopyAgain()
     edited[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(file), edited);
     QCOMPARE(inodeOf(file), inode);
+#endif
 }
 
 void FrmLevelTest::aFailedFolderFlushCountsAsSaved()

@@ -580,7 +580,8 @@ void FrmMdiTest::statusLineGivesWhyAPictureIsUnreadable()
     QTRY_COMPARE(m_mdi->hoverStatus()->text(),
                  QStringLiteral("Tile %1 (%2), row 2, column 1, layout index 513; Could not read %3: made to fail by "
                                 "the test.")
-                     .arg(QString::number(tile, 16).toUpper(), Expected::pictureName("t", tile), picture));
+                     .arg(QString::number(tile, 16).toUpper(), Expected::pictureName("t", tile),
+                          QDir::toNativeSeparators(picture)));
 }
 
 void FrmMdiTest::usageAndAbout()

@@ -11,6 +11,7 @@
 #include "view/tileview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -599,7 +600,8 @@ void FrmOverviewTest::chooserHoverWhileThePictureLoads()
 
     // Once it is known, under the still pointer, at once.
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
-    const QString note = QStringLiteral("Could not read %1/%2: %3.").arg(folder, name, reason);
+    const QString note =
+        QStringLiteral("Could not read %1: %2.").arg(QDir::toNativeSeparators(folder + '/' + name), reason);
     QCOMPARE(tiles.toolTip(), reason.isEmpty() ? place : place + '\n' + note);
     QCOMPARE(m_mdi->hoverStatus()->text(), reason.isEmpty() ? place : place + "; " + note);
     // Tile 2A's picture lies at pixels 291..318 by 59..86: the picture, or the

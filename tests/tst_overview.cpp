@@ -367,6 +367,9 @@ void OverviewTest::readsOneFilePerTurnWithinTheBudget_data()
 
 void OverviewTest::readsOneFilePerTurnWithinTheBudget()
 {
+#ifdef Q_OS_WIN
+    QSKIP("256 hard links to one large picture, made with link()");
+#else
     QFETCH(qint64, fileSize);
     QFETCH(int, atOnce);
     // 256 names of one file: a 16 x 16 picture, padded with zeros to fileSize.
@@ -424,6 +427,7 @@ void OverviewTest::readsOneFilePerTurnWithinTheBudget()
     QCOMPARE(thumbnails.bytesInDecoding(), 0);
     for (int tile = 0; tile < 256; ++tile)
         QCOMPARE(QColor(thumbnails.image(quint8(tile), 8).pixel(4, 4)), Fixtures::tileColour(5));
+#endif
 }
 
 QTEST_MAIN(OverviewTest)
