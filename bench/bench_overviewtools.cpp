@@ -161,7 +161,9 @@ void ToolFillFloor(benchmark::State &run)
         return;
     ToolGeometry::Layout layout;
     layout.fill(TileA);
-    const ToolGeometry::Layout saved = layout;
+    // The layout as last saved that the overview compares with, so that the
+    // same bytes show as unsaved.
+    const ToolGeometry::Layout &saved = fixture->session->savedLayout();
     QImage target(OverviewGeometry::Size, QImage::Format_ARGB32_Premultiplied);
     const std::vector<int> bytes = ToolGeometry::AreaBytes(ToolGeometry::Area({1, 0}, {16, 127}));
     quint8 tile = TileB;
