@@ -96,6 +96,19 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
+    // One tile everywhere again, shown in the cells and the overview, with
+    // no step to undo: a brush stroke timed before may have left others.
+    void uniformLayout()
+    {
+        EditorState &state = session->state();
+        session->undoStack().clear();
+        state.LevelLayout.fill(TileA);
+        state.ForceRedraw = 1;
+        view->DrawView(0, 0);
+        overview->refresh();
+        QCoreApplication::processEvents();
+    }
+
     // The tile that the next edit puts everywhere, and the one it replaces.
     void swapTiles()
     {
@@ -137,6 +150,7 @@ void ToolFill(benchmark::State &run)
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
+    fixture->uniformLayout();
     for (auto _ : run) {
         run.PauseTiming();
         fixture->swapTiles();
@@ -161,7 +175,9 @@ void ToolFillFloor(benchmark::State &run)
         return;
     ToolGeometry::Layout layout;
     layout.fill(TileA);
-    const ToolGeometry::Layout saved = layout;
+    // The layout as last saved that the overview compares with, so that the
+    // same bytes show as unsaved.
+    const ToolGeometry::Layout &saved = fixture->session->savedLayout();
     QImage target(OverviewGeometry::Size, QImage::Format_ARGB32_Premultiplied);
     const std::vector<int> bytes = ToolGeometry::AreaBytes(ToolGeometry::Area({1, 0}, {16, 127}));
     quint8 tile = TileB;
@@ -183,10 +199,11 @@ void ToolFillUndoRedo(benchmark::State &run)
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
+    fixture->uniformLayout();
     fixture->swapTiles();
-    fixture->session->undoStack().clear();
     fixture->mouse(QEvent::MouseButtonPress, {8, 64});
     fixture->mouse(QEvent::MouseButtonRelease, {8, 64});
+    QCoreApplication::processEvents();
     QUndoStack &stack = fixture->session->undoStack();
     for (auto _ : run) {
         int before = fixture->paints.paints;

@@ -92,9 +92,10 @@ void frmOverview::refresh()
 {
     const auto &layout = m_session.state().LevelLayout;
     const auto &saved = m_session.savedLayout();
-    // Runs of changed bytes along each row, so that an edit of many bytes
-    // repaints a few rectangles, not one per byte.
-    std::vector<QRect> runs;
+    // One rectangle around every changed byte: the painter keeps to a
+    // rectangle far faster than to a region of many, and the unchanged bytes
+    // inside it are painted as they already show.
+    QRect changed;
     forEachByte([&](Byte byte, int index) {
         if (layout[index] == m_painted[index] && saved[index] == m_paintedSaved[index])
             return;
@@ -102,17 +103,10 @@ void frmOverview::refresh()
         m_paintedSaved[index] = saved[index];
         if (isVisible())
             m_thumbnails.request(layout[index]);
-        const QRect rect = ByteRect(byte, m_side);
-        if (!runs.empty() && runs.back().y() == rect.y() && runs.back().right() + 1 == rect.x())
-            runs.back().setRight(rect.right());
-        else
-            runs.push_back(rect);
+        changed |= ByteRect(byte, m_side);
     });
-    if (!runs.empty()) {
-        QRegion changed;
-        changed.setRects(runs.data(), int(runs.size()));
+    if (!changed.isEmpty())
         update(changed);
-    }
     if (m_hovered)
         hover(m_hovered);
 }

@@ -66,11 +66,9 @@ std::vector<int> FillRegion(const Layout &layout, Byte start)
     std::array<bool, EditorState::LayoutSize> seen{};
     std::vector<Byte> pending{start};
     seen[LayoutIndex(start)] = true;
-    std::vector<int> region;
     while (!pending.empty()) {
         const Byte byte = pending.back();
         pending.pop_back();
-        region.push_back(LayoutIndex(byte));
         for (const Byte next : {Byte{byte.row - 1, byte.column}, Byte{byte.row + 1, byte.column},
                                 Byte{byte.row, byte.column - 1}, Byte{byte.row, byte.column + 1}}) {
             if (!Writable(next))
@@ -82,7 +80,12 @@ std::vector<int> FillRegion(const Layout &layout, Byte start)
             pending.push_back(next);
         }
     }
-    std::sort(region.begin(), region.end());
+    // In layout order, read off what was seen rather than sorted.
+    std::vector<int> region;
+    for (int index = 0; index < EditorState::LayoutSize; ++index) {
+        if (seen[index])
+            region.push_back(index);
+    }
     return region;
 }
 
