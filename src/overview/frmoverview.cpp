@@ -92,10 +92,13 @@ void frmOverview::refresh()
 {
     const auto &layout = m_session.state().LevelLayout;
     const auto &saved = m_session.savedLayout();
-    // One rectangle around every changed byte: the painter keeps to a
-    // rectangle far faster than to a region of many, and the unchanged bytes
-    // inside it are painted as they already show.
-    QRect changed;
+    // Runs of changed bytes along each row. Where they fill most of the
+    // rectangle around them, as a fill or a rectangle does, that one
+    // rectangle is repainted instead: the painter keeps to one rectangle far
+    // faster than to a region of many.
+    std::vector<QRect> runs;
+    QRect around;
+    int bytes = 0;
     forEachByte([&](Byte byte, int index) {
         if (layout[index] == m_painted[index] && saved[index] == m_paintedSaved[index])
             return;
@@ -103,10 +106,22 @@ void frmOverview::refresh()
         m_paintedSaved[index] = saved[index];
         if (isVisible())
             m_thumbnails.request(layout[index]);
-        changed |= ByteRect(byte, m_side);
+        const QRect rect = ByteRect(byte, m_side);
+        around |= rect;
+        ++bytes;
+        if (!runs.empty() && runs.back().y() == rect.y() && runs.back().right() + 1 == rect.x())
+            runs.back().setRight(rect.right());
+        else
+            runs.push_back(rect);
     });
-    if (!changed.isEmpty())
+    if (runs.size() == 1 || 2 * bytes * m_side * m_side >= around.width() * around.height()) {
+        if (!around.isEmpty())
+            update(around);
+    } else {
+        QRegion changed;
+        changed.setRects(runs.data(), int(runs.size()));
         update(changed);
+    }
     if (m_hovered)
         hover(m_hovered);
 }
