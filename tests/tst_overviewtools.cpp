@@ -85,6 +85,7 @@ private slots:
     void strokesThatChangeNothingAddNoStep();
     void strokeWithoutReleaseIsStillOneStep();
     void brushRepaintsOnlyWhatChanged();
+    void diagonalStrokeRepaintsItsLineAlone();
     void rectangleShowsWhileDragging();
     void rightClickTakesTheTile_data();
     void rightClickTakesTheTile();
@@ -338,6 +339,35 @@ void OverviewToolsTest::brushRepaintsOnlyWhatChanged()
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(watcher.painted, QRegion(OverviewGeometry::ByteRect({10, 50})));
+}
+
+void OverviewToolsTest::diagonalStrokeRepaintsItsLineAlone()
+{
+    bringUp();
+    // One tile everywhere, so that the stroke changes every byte it passes.
+    for (int row = 1; row <= 15; ++row)
+        for (int column = 0; column < 128; ++column)
+            m_state->LevelLayout[at(row, column)] = 0;
+    overview().refresh();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QCoreApplication::processEvents();
+    choose(1);
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseButtonPress, 2, 10);
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QCoreApplication::processEvents();
+    PaintWatcher watcher;
+    overview().installEventFilter(&watcher);
+    // One jump of the pointer, down and far to the right.
+    mouse(QEvent::MouseMove, 12, 100);
+    mouse(QEvent::MouseButtonRelease, 12, 100);
+    QTRY_VERIFY(!watcher.painted.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_state->LevelLayout[at(12, 100)], quint8(1));
+    QVERIFY(watcher.painted.contains(OverviewGeometry::ByteRect({12, 100})));
+    // The corners of the rectangle around the line are not on it.
+    QVERIFY(!watcher.painted.intersects(OverviewGeometry::ByteRect({12, 11})));
+    QVERIFY(!watcher.painted.intersects(OverviewGeometry::ByteRect({3, 100})));
 }
 
 void OverviewToolsTest::rectangleShowsWhileDragging()
