@@ -96,6 +96,7 @@ private slots:
     void stampShowsOverTheBytes();
     void refusedPasteTellsWhy();
     void zoomKeepsTheByteUnderThePointer();
+    void picturesShowAtEveryZoom();
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
 
@@ -635,6 +636,26 @@ void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()
     mouse(QEvent::MouseButtonRelease, 9, 100);
     QCOMPARE(m_mdi->levelWindow()->Horizontal()->value(), 99);
     QCOMPARE(m_mdi->levelWindow()->Vertical()->value(), 7);
+}
+
+void OverviewToolsTest::picturesShowAtEveryZoom()
+{
+    bringUp();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QColor expected = Fixtures::tileColour(m_state->LevelLayout[at(9, 100)]);
+    const auto shown = [&](int side) {
+        QCOMPARE(overview().tileSide(), side);
+        const QImage painted = overview().grab().toImage();
+        QCOMPARE(QColor(painted.pixel(OverviewGeometry::ByteRect({9, 100}, side).center())), expected);
+    };
+    shown(8);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    shown(16);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    shown(32);
+    key(Qt::Key_0, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    shown(4);
 }
 
 void OverviewToolsTest::toolStrip()
