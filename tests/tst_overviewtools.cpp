@@ -86,6 +86,7 @@ private slots:
     void strokeWithoutReleaseIsStillOneStep();
     void brushRepaintsOnlyWhatChanged();
     void diagonalStrokeRepaintsItsLineAlone();
+    void strokeFollowsThePointerOverBytesItLeavesAlone();
     void rectangleShowsWhileDragging();
     void rightClickTakesTheTile_data();
     void rightClickTakesTheTile();
@@ -369,6 +370,29 @@ void OverviewToolsTest::diagonalStrokeRepaintsItsLineAlone()
     // The corners of the rectangle around the line are not on it.
     QVERIFY(!watcher.painted.intersects(OverviewGeometry::ByteRect({12, 11})));
     QVERIFY(!watcher.painted.intersects(OverviewGeometry::ByteRect({3, 100})));
+}
+
+void OverviewToolsTest::strokeFollowsThePointerOverBytesItLeavesAlone()
+{
+    bringUp();
+    for (int row = 1; row <= 15; ++row)
+        for (int column = 0; column < 128; ++column)
+            m_state->LevelLayout[at(row, column)] = 0;
+    // Row 5 already holds the tile the brush paints.
+    for (int column = 0; column < 128; ++column)
+        m_state->LevelLayout[at(5, column)] = 1;
+    overview().refresh();
+    choose(1);
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseMove, 5, 20);
+    mouse(QEvent::MouseMove, 10, 20);
+    mouse(QEvent::MouseButtonRelease, 10, 20);
+    // From (5, 20) straight down: the way from (5, 10) is not taken.
+    for (int row = 6; row <= 10; ++row)
+        QCOMPARE(m_state->LevelLayout[at(row, 20)], quint8(1));
+    QCOMPARE(m_state->LevelLayout[at(7, 14)], quint8(0));
+    QCOMPARE(m_state->LevelLayout[at(8, 16)], quint8(0));
 }
 
 void OverviewToolsTest::rectangleShowsWhileDragging()
