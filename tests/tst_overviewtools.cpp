@@ -406,6 +406,13 @@ void OverviewToolsTest::rectangleShowsWhileDragging()
     QCOMPARE(picture.pixelColor(40 * 8, 7 * 8), QColor(Qt::white));
     QCOMPARE(picture.pixelColor(45 * 8 - 1, 10 * 8 - 1), QColor(Qt::white));
     QVERIFY(picture.pixelColor(46 * 8 - 1, 10 * 8 - 1) != QColor(Qt::white));
+    // Drawn back smaller, the old outline's place is painted again.
+    QCoreApplication::processEvents();
+    PaintWatcher watcher;
+    overview().installEventFilter(&watcher);
+    mouse(QEvent::MouseMove, 9, 41);
+    QTRY_VERIFY(!watcher.painted.isEmpty());
+    QVERIFY(watcher.painted.contains(OverviewGeometry::ByteRect({10, 44})));
     mouse(QEvent::MouseButtonRelease, 10, 44);
     picture = overview().grab().toImage();
     QVERIFY(picture.pixelColor(45 * 8 - 1, 10 * 8 - 1) != QColor(Qt::white));
