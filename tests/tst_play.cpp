@@ -1,0 +1,420 @@
+#include "app/editorsession.h"
+#include "app/frmmdi.h"
+#include "app/playcommand.h"
+#include "play/emulatorfinder.h"
+#include "play/emulatorlaunch.h"
+#include "play/gamefinder.h"
+#include "support/countingloader.h"
+#include "support/fixtures.h"
+#include "support/scriptedprompter.h"
+#include "view/frmlevel.h"
+#include "view/tileview.h"
+#include "view/viewgeometry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using Shown = ScriptedPrompter::Shown;
+
+namespace {
+
+// A stand-in for the emulator: it writes its working folder and arguments,
+// one a line, and a copy of the savestate given after -s as it found it, then
+// stays running as the real one does, until the test ends it by its id.
+QString writeStandIn(const QString &folder, const QString &record)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("blastem"));
+    Fixtures::writeFile(program, QStringLiteral("#!/bin/sh\n"
+                                                "PATH=/usr/bin:/bin\n"
+                                                "cp \"$2\" '%1.gs0'\n"
+                                                "printf '%s\\n' \"$$\" \"$PWD\" \"$@\" > '%1.part'\n"
+                                                "mv '%1.part' '%1'\n"
+                                                "exec sleep 30\n")
+                                     .arg(record)
+                                     .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+// An emulator that cannot run: it writes its complaint and ends.
+QString writeFailingEmulator(const QString &folder, const QByteArray &errorOutput)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("blastem"));
+    Fixtures::writeFile(program, "#!/bin/sh\nprintf '" + errorOutput + "' >&2\nexit 1\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+} // namespace
+
+class PlayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gamesBeside_data();
+    void gamesBeside();
+    void findEmulator_data();
+    void findEmulator();
+    void launchStartsInTheFolderWithTheArguments();
+    void launchReportsAnEmulatorThatEndsAtOnce_data();
+    void launchReportsAnEmulatorThatEndsAtOnce();
+    void launchOfAProgramThatCannotStart();
+
+    void playIsEnabledOnceASavestateIsOpen();
+    void playSavesFirstAndStartsTheGameFoundByName();
+    void playWithoutPlacementsStartsAtOnce();
+    void playAsksForTheGameOnceARun_data();
+    void playAsksForTheGameOnceARun();
+    void playCancelledDialogStartsNothing();
+    void playWithoutTheEmulator();
+    void playAfterAFailedSaveStartsNothing();
+
+private:
+    void openAndChooseTiles();
+    // Waits for the stand-in's record and gives its lines: process id,
+    // working folder, arguments.
+    QStringList waitForRecord();
+    // Ends it once the launch no longer watches it, so that its end is no
+    // failure to report.
+    void endStandIn(const QStringList &record, const EmulatorLaunch &launch);
+
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    QDir m_dir;
+    QString m_bin;
+    QString m_record;
+    QString m_savestate;
+    std::unique_ptr<EditorSession> m_session;
+    CountingLoader m_loader;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<frmMDI> m_mdi;
+    QByteArray m_path;
+};
+
+void PlayTest::init()
+{
+    m_tempDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tempDir->isValid());
+    m_dir.setPath(m_tempDir->path());
+    m_bin = m_dir.filePath("bin");
+    QVERIFY(QDir().mkpath(m_bin));
+    QVERIFY(QDir().mkpath(m_dir.filePath("level")));
+    m_record = m_dir.filePath("record");
+    m_savestate = m_dir.filePath("level/level.gs0");
+    m_path = qgetenv("PATH");
+    // Only the test's own folder: the machine may have the real emulator.
+    qputenv("PATH", QFile::encodeName(m_bin));
+    // The scratch files of the launch, where the test sees them.
+    QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
+    qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
+    m_session = std::make_unique<EditorSession>(m_loader);
+    m_prompter = ScriptedPrompter();
+    m_mdi = std::make_unique<frmMDI>(*m_session, m_prompter);
+    m_mdi->playCommand().setEmulatorFolders({});
+}
+
+void PlayTest::cleanup()
+{
+    m_mdi.reset();
+    m_session.reset();
+    qputenv("PATH", m_path);
+    qunsetenv("TMPDIR");
+}
+
+void PlayTest::gamesBeside_data()
+{
+    QTest::addColumn<QString>("savestate");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("bin") << "level.gs0" << QStringList{"level.bin", "other.bin", "level.txt"} << QStringList{"level.bin"};
+    QTest::newRow("each extension, any case")
+        << "level.gs3" << QStringList{"LEVEL.GEN", "level.Md", "level.smd"} << QStringList{"LEVEL.GEN", "level.Md", "level.smd"};
+    QTest::newRow("none") << "level.gs0" << QStringList{"level2.bin", "level.bin.bak", "level.zip"} << QStringList{};
+    QTest::newRow("dotted name") << "my.level.gs0" << QStringList{"my.level.smd", "my.bin"} << QStringList{"my.level.smd"};
+    QTest::newRow("folder of that name") << "level.gs0" << QStringList{"level.bin/"} << QStringList{};
+}
+
+void PlayTest::gamesBeside()
+{
+    QFETCH(QString, savestate);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, found);
+    const QDir folder(m_dir.filePath("level"));
+    Fixtures::writeFile(folder.filePath(savestate), Fixtures::savestateBytes());
+    for (const QString &file : files) {
+        if (file.endsWith(u'/'))
+            QVERIFY(folder.mkdir(file.chopped(1)));
+        else
+            Fixtures::writeFile(folder.filePath(file), "ROM");
+    }
+    QStringList expected;
+    for (const QString &file : found)
+        expected << folder.filePath(file);
+    QCOMPARE(GameFinder::GamesBeside(folder.filePath(savestate)), expected);
+}
+
+void PlayTest::findEmulator_data()
+{
+    QTest::addColumn<QStringList>("executables"); // folder/name, made executable
+    QTest::addColumn<QStringList>("plain");       // folder/name, not executable
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("on the PATH") << QStringList{"b/blastem"} << QStringList{} << "a:b" << "b/blastem";
+    QTest::newRow("first on the PATH") << QStringList{"a/blastem", "b/blastem"} << QStringList{} << "b:a" << "b/blastem";
+    QTest::newRow("before the PATH") << QStringList{"before/blastem", "a/blastem"} << QStringList{} << "a" << "before/blastem";
+    QTest::newRow("after the PATH") << QStringList{"after/blastem"} << QStringList{} << "a:b" << "after/blastem";
+    QTest::newRow("PATH before after") << QStringList{"after/blastem", "a/blastem"} << QStringList{} << "a" << "a/blastem";
+    QTest::newRow("not executable") << QStringList{} << QStringList{"a/blastem"} << "a" << "";
+    QTest::newRow("nowhere") << QStringList{"c/blastem"} << QStringList{} << "a:b" << "";
+    QTest::newRow("empty PATH") << QStringList{} << QStringList{} << "" << "";
+}
+
+void PlayTest::findEmulator()
+{
+    QFETCH(QStringList, executables);
+    QFETCH(QStringList, plain);
+    QFETCH(QString, path);
+    QFETCH(QString, found);
+    const QDir root(m_dir.filePath("search"));
+    for (const char *folder : {"a", "b", "c", "before", "after"})
+        QVERIFY(root.mkpath(folder));
+    for (const QString &file : executables + plain) {
+        Fixtures::writeFile(root.filePath(file), "#!/bin/sh\n");
+        if (executables.contains(file))
+            QFile::setPermissions(root.filePath(file), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    QStringList folders;
+    for (const QString &folder : path.split(u':', Qt::SkipEmptyParts))
+        folders << root.filePath(folder);
+    const EmulatorFinder::SearchFolders around{{root.filePath("before")}, {root.filePath("after")}};
+    QCOMPARE(EmulatorFinder::FindEmulator(folders.join(QDir::listSeparator()), around),
+             found.isEmpty() ? QString() : root.filePath(found));
+}
+
+QStringList PlayTest::waitForRecord()
+{
+    [&] { QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_record), "the stand-in emulator did not start", 10000); }();
+    if (!QFile::exists(m_record))
+        return {};
+    return QString::fromUtf8(Fixtures::readFile(m_record)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void PlayTest::endStandIn(const QStringList &record, const EmulatorLaunch &launch)
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(!launch.watching(), "the launch still watches the emulator", 10000);
+    if (!record.isEmpty())
+        ::kill(pid_t(record.first().toLongLong()), SIGTERM);
+}
+
+void PlayTest::launchStartsInTheFolderWithTheArguments()
+{
+    const QString program = writeStandIn(m_bin, m_record);
+    Fixtures::writeFile(m_savestate, "state");
+    EmulatorLaunch launch(300, 20);
+    QSignalSpy ended(&launch, &EmulatorLaunch::endedAtOnce);
+    QSignalSpy watchEnded(&launch, &EmulatorLaunch::watchEnded);
+    QString error;
+    QVERIFY2(launch.start(program, {"-s", m_savestate, "the game.bin"}, m_dir.filePath("level"), &error), qPrintable(error));
+    const QStringList record = waitForRecord();
+    endStandIn(record, launch);
+    QCOMPARE(record.mid(1), (QStringList{m_dir.filePath("level"), "-s", m_savestate, "the game.bin"}));
+    // Still running when the watch ended: nothing to report.
+    QCOMPARE(watchEnded.count(), 1);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(!launch.watching());
+}
+
+void PlayTest::launchReportsAnEmulatorThatEndsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("errorOutput");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("last line") << QByteArray("Starting\\nlevel.gs0 does not appear to be a GST savestate\\n\\n")
+                               << "blastem ended at once: level.gs0 does not appear to be a GST savestate";
+    QTest::newRow("no message") << QByteArray() << "blastem ended at once, without a message.";
+}
+
+void PlayTest::launchReportsAnEmulatorThatEndsAtOnce()
+{
+    QFETCH(QByteArray, errorOutput);
+    QFETCH(QString, message);
+    const QString program = writeFailingEmulator(m_bin, errorOutput);
+    EmulatorLaunch launch(5000, 20);
+    QSignalSpy ended(&launch, &EmulatorLaunch::endedAtOnce);
+    QVERIFY(launch.start(program, {}, m_dir.path()));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QCOMPARE(ended[0][0].toString(), message);
+    QVERIFY(!launch.watching());
+    // The scratch file for its messages is gone with the watch.
+    QCOMPARE(QDir(m_dir.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void PlayTest::launchOfAProgramThatCannotStart()
+{
+    const QString program = m_dir.filePath("bin/not-a-program");
+    Fixtures::writeFile(program, "\x7f" "ELF but not really");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    EmulatorLaunch launch;
+    QString error;
+    QVERIFY(!launch.start(program, {}, m_dir.path(), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Could not start %1: ").arg(program)), qPrintable(error));
+    QVERIFY(!launch.watching());
+}
+
+void PlayTest::openAndChooseTiles()
+{
+    Fixtures::writeFile(m_savestate, Fixtures::savestateBytes());
+    Fixtures::writeTileset(m_dir.filePath("level"), "t");
+    m_prompter.files = {m_savestate, Fixtures::writeDescription(m_dir.filePath("level"), "t.sts", "t\n")};
+    ViewGeometry::SetLayoutConstants(m_session->state());
+    m_mdi->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
+    m_mdi->openStateAction()->trigger();
+    m_mdi->selectTilesAction()->trigger();
+    QVERIFY(m_mdi->levelWindow() && m_mdi->levelWindow()->isVisible());
+    m_prompter.shown.clear();
+}
+
+void PlayTest::playIsEnabledOnceASavestateIsOpen()
+{
+    QAction *play = m_mdi->playAction();
+    QCOMPARE(play->text(), QStringLiteral("&Play"));
+    QCOMPARE(play->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(!play->isEnabled());
+    m_prompter.files = {QString()};
+    m_mdi->openStateAction()->trigger();
+    QVERIFY(!play->isEnabled());
+    Fixtures::writeFile(m_savestate, Fixtures::savestateBytes());
+    m_prompter.files = {m_savestate};
+    m_mdi->openStateAction()->trigger();
+    QVERIFY(play->isEnabled());
+}
+
+void PlayTest::playSavesFirstAndStartsTheGameFoundByName()
+{
+    writeStandIn(m_bin, m_record);
+    Fixtures::writeFile(m_dir.filePath("level/LEVEL.BIN"), "ROM");
+    openAndChooseTiles();
+    QTest::mouseClick(m_mdi->levelWindow()->mapTile(0), Qt::LeftButton); // tile 0 at index 256
+    m_mdi->playAction()->trigger();
+    const QStringList record = waitForRecord();
+    endStandIn(record, m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(1), (QStringList{m_dir.filePath("level"), "-s", m_savestate, m_dir.filePath("level/LEVEL.BIN")}));
+    // Save's own message, and the emulator found the placement in the file.
+    QCOMPARE(m_prompter.texts(Shown::Information), QStringList{"Savestate written successfully."});
+    QByteArray expected = Fixtures::savestateBytes();
+    expected[42104 + 256] = char(0);
+    QCOMPARE(Fixtures::readFile(m_record + ".gs0"), expected);
+    QCOMPARE(m_session->unsavedPlacements(), 0);
+    QCOMPARE(m_prompter.texts(Shown::FileDialog), QStringList());
+}
+
+void PlayTest::playWithoutPlacementsStartsAtOnce()
+{
+    writeStandIn(m_bin, m_record);
+    Fixtures::writeFile(m_dir.filePath("level/level.md"), "ROM");
+    Fixtures::writeFile(m_savestate, Fixtures::savestateBytes());
+    m_prompter.files = {m_savestate};
+    m_mdi->openStateAction()->trigger();
+    m_prompter.shown.clear();
+    // No tileset yet: nothing to save.
+    m_mdi->playAction()->trigger();
+    const QStringList record = waitForRecord();
+    endStandIn(record, m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, m_dir.filePath("level/level.md")}));
+    QCOMPARE(m_prompter.shown.size(), 0);
+    QCOMPARE(Fixtures::readFile(m_record + ".gs0"), Fixtures::savestateBytes());
+}
+
+void PlayTest::playAsksForTheGameOnceARun_data()
+{
+    QTest::addColumn<QStringList>("beside");
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("several") << QStringList{"level.bin", "level.gen"};
+}
+
+void PlayTest::playAsksForTheGameOnceARun()
+{
+    QFETCH(QStringList, beside);
+    writeStandIn(m_bin, m_record);
+    for (const QString &file : beside)
+        Fixtures::writeFile(m_dir.filePath("level/" + file), "ROM");
+    const QString game = m_dir.filePath("roms/The Game (1993).md");
+    QVERIFY(QDir().mkpath(m_dir.filePath("roms")));
+    Fixtures::writeFile(game, "ROM");
+    openAndChooseTiles();
+    m_prompter.files = {game};
+    m_mdi->playAction()->trigger();
+    QStringList record = waitForRecord();
+    endStandIn(record, m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, game}));
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(m_prompter.shown[0].kind, Shown::FileDialog);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("Select Game ROM..."));
+
+    // The second Play takes the same game without asking.
+    QVERIFY(QFile::remove(m_record));
+    m_prompter.shown.clear();
+    m_mdi->playAction()->trigger();
+    record = waitForRecord();
+    endStandIn(record, m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, game}));
+    QCOMPARE(m_prompter.shown.size(), 0);
+    // Nothing written but the savestate.
+    QCOMPARE(QDir(m_dir.filePath("roms")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"The Game (1993).md"});
+}
+
+void PlayTest::playCancelledDialogStartsNothing()
+{
+    writeStandIn(m_bin, m_record);
+    openAndChooseTiles();
+    m_prompter.files = {QString()};
+    m_mdi->playAction()->trigger();
+    QCOMPARE(m_prompter.texts(Shown::FileDialog).size(), 1);
+    QVERIFY(!m_mdi->playCommand().launch().watching());
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(m_record));
+    QVERIFY(m_mdi->playCommand().chosenGame().isEmpty());
+}
+
+void PlayTest::playWithoutTheEmulator()
+{
+    Fixtures::writeFile(m_dir.filePath("level/level.bin"), "ROM");
+    openAndChooseTiles();
+    m_mdi->playAction()->trigger();
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(m_prompter.shown[0].kind, Shown::Warning);
+    QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
+    QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Play needs the blastem emulator: install the blastem package"));
+    QVERIFY(!m_mdi->playCommand().launch().watching());
+}
+
+void PlayTest::playAfterAFailedSaveStartsNothing()
+{
+    writeStandIn(m_bin, m_record);
+    Fixtures::writeFile(m_dir.filePath("level/level.bin"), "ROM");
+    openAndChooseTiles();
+    QTest::mouseClick(m_mdi->levelWindow()->mapTile(0), Qt::LeftButton);
+    QVERIFY(QFile::remove(m_savestate));
+    QVERIFY(QDir(m_dir.filePath("level")).mkdir("level.gs0"));
+    m_mdi->playAction()->trigger();
+    QCOMPARE(m_prompter.texts(Shown::Warning),
+             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(m_savestate)});
+    QVERIFY(!m_mdi->playCommand().launch().watching());
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(m_record));
+    QCOMPARE(m_session->unsavedPlacements(), 1);
+}
+
+QTEST_MAIN(PlayTest)
+#include "tst_play.moc"
