@@ -30,6 +30,8 @@ public:
 
     // Whether a started emulator is still being watched.
     bool watching() const { return m_timer.isActive(); }
+    // The process id of the emulator started last; 0 before.
+    qint64 processId() const { return m_pid; }
 
 signals:
     // The emulator ended within the watch: message names it and gives the
