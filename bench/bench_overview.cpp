@@ -10,7 +10,7 @@
 #include "heapcounter.h"
 #include "paintcounter.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "overview/overviewgeometry.h"

@@ -9,7 +9,7 @@
 #include "benchpictures.h"
 #include "paintcounter.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewpainter.h"

@@ -1,9 +1,9 @@
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
+#include "editor/placetilecommand.h"
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
 #include "view/levelview.h"
-#include "view/placetilecommand.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "overview/frmoverview.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
+#include "editor/layoutedit.h"
 #include "overview/brushtool.h"
 #include "overview/filltool.h"
-#include "overview/layoutedit.h"
 #include "overview/navigatetool.h"
 #include "overview/overviewpainter.h"
 #include "overview/rectangletool.h"

@@ -1,8 +1,8 @@
 #include "savestate/savestate.h"
 
-#include "app/errortext.h"
-#include "app/folder.h"
-#include "app/regularfile.h"
+#include "files/errortext.h"
+#include "files/folder.h"
+#include "files/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "view/frmlevel.h"
 
-#include "app/editorsession.h"
-#include "app/prompter.h"
-#include "app/version.h"
+#include "editor/editorsession.h"
+#include "editor/placetilecommand.h"
+#include "editor/prompter.h"
+#include "editor/version.h"
 #include "savestate/savestate.h"
-#include "view/placetilecommand.h"
 #include "view/tileview.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "view/levelview.h"
 
-#include "app/folder.h"
+#include "files/folder.h"
 #include "tileset/tiledecoder.h"
 #include "tileset/tilenames.h"
 #include "view/handover.h"

@@ -1,6 +1,6 @@
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
 std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layout,
                                                std::span<const std::pair<int, quint8>> tiles)

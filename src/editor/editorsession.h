@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/editorstate.h"
-#include "palette/palette.h"
+#include "editor/editorstate.h"
+#include "editor/palette.h"
 #include "savestate/savestate.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "view/placetilecommand.h"
+#include "editor/placetilecommand.h"
 
 PlaceTileCommand::PlaceTileCommand(LevelView &view, const LevelView::Placement &placement)
     : m_view(view)
