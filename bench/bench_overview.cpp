@@ -20,7 +20,6 @@
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
-#include "view/levelview.h"
 #include "view/viewgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -63,8 +62,7 @@ public:
         state.TilePrefix = QStringLiteral("t");
         for (int i = 0; i < EditorState::LayoutSize; ++i)
             state.LevelLayout[i] = quint8(i * 7 + i / 256);
-        m_levelView = std::make_unique<LevelView>(state, m_loader);
-        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails, *m_levelView);
+        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails);
         m_overview->installEventFilter(&paints);
         QObject::connect(&thumbnails, &TileThumbnails::pictureArrived, [this] { m_paintsAtArrival = paints.paints; });
         return true;
@@ -89,7 +87,6 @@ public:
     PaintCounter paints;
     std::unique_ptr<frmOverview> m_overview;
     std::unique_ptr<EditorSession> m_session;
-    std::unique_ptr<LevelView> m_levelView;
 
 private:
     QTemporaryDir m_dir;
@@ -293,8 +290,7 @@ int OverviewBudgetRun(const QString &folder)
     for (int i = 0; i < EditorState::LayoutSize; ++i)
         state.LevelLayout[i] = quint8(i * 7 + i / 256);
     TileThumbnails thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
-    LevelView levelView(state, loader);
-    frmOverview overview(session, thumbnails, levelView);
+    frmOverview overview(session, thumbnails);
     frmTiles tiles(session, thumbnails);
     overview.show();
     tiles.show();

@@ -67,7 +67,8 @@ public:
         state.ForceRedraw = 1;
         view->DrawView(0, 0);
         thumbnails.setTileset(folder, QStringLiteral("t"));
-        overview = std::make_unique<frmOverview>(*session, thumbnails, *view);
+        overview = std::make_unique<frmOverview>(*session, thumbnails);
+        FollowLayoutChanges(*view, *session, overview.get());
         overview->installEventFilter(&paints);
         overview->show();
         while (thumbnails.decoding() > 0 || !overview->isVisible())

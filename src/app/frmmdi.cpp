@@ -437,7 +437,7 @@ void frmMDI::placeChildWindows()
 void frmMDI::showOverview(bool shown)
 {
     if (!m_frmOverview) {
-        m_frmOverview = new frmOverview(m_session, m_thumbnails, m_frmLevel->levelView());
+        m_frmOverview = new frmOverview(m_session, m_thumbnails);
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
             new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview)), m_overviewAction, windowIcon(),
             [this](bool next) { return m_focusRing->move(next); }));

@@ -1,14 +1,16 @@
 #include "editor/placetilecommand.h"
 
-PlaceTileCommand::PlaceTileCommand(LevelView &view, const LevelView::Placement &placement)
-    : m_view(view)
+#include "editor/editorsession.h"
+
+PlaceTileCommand::PlaceTileCommand(EditorSession &session, const Placement &placement)
+    : m_session(session)
     , m_placement(placement)
 {
 }
 
 void PlaceTileCommand::undo()
 {
-    m_view.SetLayoutTile(m_placement.index, m_placement.before);
+    m_session.setLayoutTile(m_placement.index, m_placement.before);
 }
 
 void PlaceTileCommand::redo()
@@ -17,5 +19,5 @@ void PlaceTileCommand::redo()
         m_placed = false;
         return;
     }
-    m_view.SetLayoutTile(m_placement.index, m_placement.after);
+    m_session.setLayoutTile(m_placement.index, m_placement.after);
 }

@@ -66,11 +66,11 @@ bool noRoomOrRight(int error)
 class Save
 {
 public:
-    Save(const EditorState &state, const SavestateFile &opened)
+    Save(const SavestateBlocks &state, const SavestateFile &opened)
         : m_opened(opened)
         , m_place(placeOf(opened.path))
         , m_folder(m_place.folder)
-        , m_bytes(std::make_unique<std::array<quint8, EditorState::ImageSize>>())
+        , m_bytes(std::make_unique<std::array<quint8, SavestateBlocks::ImageSize>>())
     {
         // The same bytes as writing the image and then the layout over it,
         // but in one go, so that no half-edited layout can reach the disk.
@@ -118,7 +118,7 @@ private:
     const SavestateFile &m_opened;
     Place m_place;
     Folder m_folder;
-    std::unique_ptr<std::array<quint8, EditorState::ImageSize>> m_bytes; // 137 KiB: kept off the stack
+    std::unique_ptr<std::array<quint8, SavestateBlocks::ImageSize>> m_bytes; // 137 KiB: kept off the stack
     SavestateEntry m_found;
     std::unique_ptr<RegularFile> m_file; // the savestate as found, when a regular file
     QByteArray m_hidden;                 // the copy's name
@@ -451,7 +451,7 @@ SaveOutcome Save::writeInPlace()
 
 } // namespace
 
-SaveOutcome WriteState(const EditorState &state, const SavestateFile &opened, const SavestateEntry &accepted,
+SaveOutcome WriteState(const SavestateBlocks &state, const SavestateFile &opened, const SavestateEntry &accepted,
                        SaveMethod method)
 {
     return Save(state, opened).run(accepted, method);

@@ -72,7 +72,7 @@ std::nullopt_t readFailure(QString *error, const QString &fileName, const QStrin
 
 } // namespace
 
-std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileName, QString *error)
+std::optional<SavestateFile> LoadState(SavestateBlocks &state, const QString &fileName, QString *error)
 {
     // The file the name leads to, by its own path: a save replaces that
     // file, and a link that led to it keeps leading to it.
@@ -101,8 +101,8 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
     }
 
     // Read into buffers first, so that a failure leaves the state untouched.
-    std::array<quint8, EditorState::LayoutSize> layout;
-    std::array<quint8, EditorState::ImageSize> image;
+    std::array<quint8, SavestateBlocks::LayoutSize> layout;
+    std::array<quint8, SavestateBlocks::ImageSize> image;
     QString reason;
     const auto readBlock = [&](qint64 offset, quint8 *into, qint64 length) {
         const qint64 read = file.readAt(offset, reinterpret_cast<char *>(into), length, &reason);
