@@ -7,6 +7,7 @@
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "lazyfixture.h"
 #include "paintcounter.h"
 
 #include "editor/editorsession.h"
@@ -128,26 +129,13 @@ private:
     GifTileLoader m_loader;
 };
 
-std::unique_ptr<ToolsFixture> g_tools;
-QString g_toolsError;
-
-ToolsFixture *tools(benchmark::State &run)
-{
-    if (!g_tools && g_toolsError.isEmpty()) {
-        auto made = std::make_unique<ToolsFixture>();
-        if (made->setUp(&g_toolsError))
-            g_tools = std::move(made);
-    }
-    if (!g_tools)
-        run.SkipWithError(qPrintable(g_toolsError));
-    return g_tools.get();
-}
+LazyFixture<ToolsFixture> g_tools;
 
 // A click of the fill tool on a layout of one tile: all 1921 reachable
 // bytes, the 12 cells and the overview repainted.
 void ToolFill(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
@@ -171,7 +159,7 @@ void ToolFill(benchmark::State &run)
 // painted once onto an image.
 void ToolFillFloor(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     ToolGeometry::Layout layout;
@@ -196,7 +184,7 @@ void ToolFillFloor(benchmark::State &run)
 // That fill undone, then redone, each repainted.
 void ToolFillUndoRedo(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
@@ -221,7 +209,7 @@ void ToolFillUndoRedo(benchmark::State &run)
 // over the 12 bytes it shows.
 void ToolBrush(benchmark::State &run, bool shown)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     std::vector<Byte> path;
@@ -312,5 +300,5 @@ void ReportOverviewToolVerdicts(std::ostream &out, const std::function<double(co
 
 void ReleaseOverviewToolBenchmarks()
 {
-    g_tools.reset();
+    g_tools.release();
 }
