@@ -4,6 +4,7 @@
 // save's copy from another's clean-up, and the look that stands in for the
 // exchange of two names.
 
+#include "editor/editorstate.h"
 #include "files/folder.h"
 #include "files/regularfile.h"
 #include "savestate/savestate.h"
