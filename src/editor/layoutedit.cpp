@@ -2,8 +2,7 @@
 
 #include "editor/editorsession.h"
 
-std::vector<Placement> ChangedBytes(const EditorState::Layout &layout,
-                                               std::span<const std::pair<int, quint8>> tiles)
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const std::pair<int, quint8>> tiles)
 {
     std::vector<Placement> changes;
     for (const auto &[index, tile] : tiles) {
@@ -14,7 +13,7 @@ std::vector<Placement> ChangedBytes(const EditorState::Layout &layout,
 }
 
 std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const int> indexes,
-                                               quint8 tile)
+                                    quint8 tile)
 {
     std::vector<Placement> changes;
     for (int index : indexes) {

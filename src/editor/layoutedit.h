@@ -14,11 +14,10 @@ class EditorSession;
 
 // The bytes among tiles (index, tile) that would change, with what they hold
 // now and what they would hold.
-std::vector<Placement> ChangedBytes(const EditorState::Layout &layout,
-                                               std::span<const std::pair<int, quint8>> tiles);
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const std::pair<int, quint8>> tiles);
 // The same with one tile for all of indexes.
 std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const int> indexes,
-                                               quint8 tile);
+                                    quint8 tile);
 
 // "Fill (214 tiles)", "Brush (1 tile)": what the Edit menu calls an edit.
 QString EditName(const QString &tool, int bytes);
