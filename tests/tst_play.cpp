@@ -1,4 +1,4 @@
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "app/frmmdi.h"
 #include "app/playcommand.h"
 #include "play/emulatorfinder.h"

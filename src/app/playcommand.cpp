@@ -1,8 +1,8 @@
 #include "app/playcommand.h"
 
-#include "app/fileopendialog.h"
-#include "app/prompter.h"
-#include "app/version.h"
+#include "editor/fileopendialog.h"
+#include "editor/prompter.h"
+#include "editor/version.h"
 #include "play/gamefinder.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "play/emulatorlaunch.h"
 
-#include "app/errortext.h"
+#include "files/errortext.h"
 #include "play/processwatch.h"
 
 #include <QDir>
