@@ -12,44 +12,42 @@
 #include "view/viewgeometry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 
 using Shown = ScriptedPrompter::Shown;
 
 namespace {
 
-// A stand-in for the emulator: it writes its working folder and arguments,
-// one a line, and a copy of the savestate given after -s as it found it, then
-// stays running as the real one does, until the test ends it by its id.
-QString writeStandIn(const QString &folder, const QString &record)
+#ifdef Q_OS_WIN
+const QString Emulator = QStringLiteral("blastem.exe");
+#else
+const QString Emulator = QStringLiteral("blastem");
+#endif
+
+// The stand-in for the emulator (support/standinemulator.cpp), built beside
+// this test, put into folder under the emulator's name. It records into
+// record, or fails with failure as its error output.
+QString putStandIn(const QString &folder)
 {
-    const QString program = QDir(folder).filePath(QStringLiteral("blastem"));
-    Fixtures::writeFile(program, QStringLiteral("#!/bin/sh\n"
-                                                "PATH=/usr/bin:/bin\n"
-                                                "cp \"$2\" '%1.gs0'\n"
-                                                "printf '%s\\n' \"$$\" \"$PWD\" \"$@\" > '%1.part'\n"
-                                                "mv '%1.part' '%1'\n"
-                                                "exec sleep 30\n")
-                                     .arg(record)
-                                     .toUtf8());
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = QDir(folder).filePath(Emulator);
+    const QString built = QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("mirvo_test_standin") + (Emulator.endsWith(".exe") ? ".exe" : ""));
+    QFile::remove(program);
+    if (!QFile::copy(built, program))
+        qWarning("could not copy %s to %s", qPrintable(built), qPrintable(program));
     return program;
 }
 
-// An emulator that cannot run: it writes its complaint and ends.
-QString writeFailingEmulator(const QString &folder, const QByteArray &errorOutput)
+QString native(const QString &path)
 {
-    const QString program = QDir(folder).filePath(QStringLiteral("blastem"));
-    Fixtures::writeFile(program, "#!/bin/sh\nprintf '" + errorOutput + "' >&2\nexit 1\n");
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return program;
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -82,12 +80,12 @@ private slots:
 
 private:
     void openAndChooseTiles();
-    // Waits for the stand-in's record and gives its lines: process id,
-    // working folder, arguments.
+    // Waits for the stand-in's record and gives its lines: working folder,
+    // arguments.
     QStringList waitForRecord();
-    // Ends it once the launch no longer watches it, so that its end is no
-    // failure to report.
-    void endStandIn(const QStringList &record, const EmulatorLaunch &launch);
+    // Waits until the launch no longer watches the stand-in, which runs on
+    // past that time and then ends by itself: no failure to report.
+    void waitForWatchEnd(const EmulatorLaunch &launch);
 
     std::unique_ptr<QTemporaryDir> m_tempDir;
     QDir m_dir;
@@ -99,6 +97,9 @@ private:
     ScriptedPrompter m_prompter;
     std::unique_ptr<frmMDI> m_mdi;
     QByteArray m_path;
+    QByteArray m_tmpdir;
+    QByteArray m_tmp;
+    QByteArray m_temp;
 };
 
 void PlayTest::init()
@@ -112,11 +113,17 @@ void PlayTest::init()
     m_record = m_dir.filePath("record");
     m_savestate = m_dir.filePath("level/level.gs0");
     m_path = qgetenv("PATH");
+    m_tmpdir = qgetenv("TMPDIR");
+    m_tmp = qgetenv("TMP");
+    m_temp = qgetenv("TEMP");
     // Only the test's own folder: the machine may have the real emulator.
     qputenv("PATH", QFile::encodeName(m_bin));
     // The scratch files of the launch, where the test sees them.
     QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
     qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
+    qputenv("TMP", QFile::encodeName(native(m_dir.filePath("tmp"))));
+    qputenv("TEMP", QFile::encodeName(native(m_dir.filePath("tmp"))));
+    qputenv("MIRVO_STANDIN_RECORD", QFile::encodeName(native(m_record)));
     m_session = std::make_unique<EditorSession>(m_loader);
     m_prompter = ScriptedPrompter();
     m_mdi = std::make_unique<frmMDI>(*m_session, m_prompter);
@@ -128,7 +135,11 @@ void PlayTest::cleanup()
     m_mdi.reset();
     m_session.reset();
     qputenv("PATH", m_path);
-    qunsetenv("TMPDIR");
+    qputenv("TMPDIR", m_tmpdir);
+    qputenv("TMP", m_tmp);
+    qputenv("TEMP", m_temp);
+    qunsetenv("MIRVO_STANDIN_RECORD");
+    qunsetenv("MIRVO_STANDIN_FAIL");
 }
 
 void PlayTest::gamesBeside_data()
@@ -174,7 +185,9 @@ void PlayTest::findEmulator_data()
     QTest::newRow("before the PATH") << QStringList{"before/blastem", "a/blastem"} << QStringList{} << "a" << "before/blastem";
     QTest::newRow("after the PATH") << QStringList{"after/blastem"} << QStringList{} << "a:b" << "after/blastem";
     QTest::newRow("PATH before after") << QStringList{"after/blastem", "a/blastem"} << QStringList{} << "a" << "a/blastem";
+#ifndef Q_OS_WIN // where a program is one by its name
     QTest::newRow("not executable") << QStringList{} << QStringList{"a/blastem"} << "a" << "";
+#endif
     QTest::newRow("nowhere") << QStringList{"c/blastem"} << QStringList{} << "a:b" << "";
     QTest::newRow("empty PATH") << QStringList{} << QStringList{} << "" << "";
 }
@@ -188,17 +201,18 @@ void PlayTest::findEmulator()
     const QDir root(m_dir.filePath("search"));
     for (const char *folder : {"a", "b", "c", "before", "after"})
         QVERIFY(root.mkpath(folder));
+    const auto named = [](const QString &file) { return file.endsWith("blastem") ? file.chopped(7) + Emulator : file; };
     for (const QString &file : executables + plain) {
-        Fixtures::writeFile(root.filePath(file), "#!/bin/sh\n");
+        Fixtures::writeFile(root.filePath(named(file)), "#!/bin/sh\n");
         if (executables.contains(file))
-            QFile::setPermissions(root.filePath(file), QFile::ReadOwner | QFile::ExeOwner);
+            QFile::setPermissions(root.filePath(named(file)), QFile::ReadOwner | QFile::ExeOwner);
     }
     QStringList folders;
     for (const QString &folder : path.split(u':', Qt::SkipEmptyParts))
         folders << root.filePath(folder);
     const EmulatorFinder::SearchFolders around{{root.filePath("before")}, {root.filePath("after")}};
     QCOMPARE(EmulatorFinder::FindEmulator(folders.join(QDir::listSeparator()), around),
-             found.isEmpty() ? QString() : root.filePath(found));
+             found.isEmpty() ? QString() : root.filePath(named(found)));
 }
 
 QStringList PlayTest::waitForRecord()
@@ -209,25 +223,24 @@ QStringList PlayTest::waitForRecord()
     return QString::fromUtf8(Fixtures::readFile(m_record)).split(u'\n', Qt::SkipEmptyParts);
 }
 
-void PlayTest::endStandIn(const QStringList &record, const EmulatorLaunch &launch)
+void PlayTest::waitForWatchEnd(const EmulatorLaunch &launch)
 {
     QTRY_VERIFY2_WITH_TIMEOUT(!launch.watching(), "the launch still watches the emulator", 10000);
-    if (!record.isEmpty())
-        ::kill(pid_t(record.first().toLongLong()), SIGTERM);
 }
 
 void PlayTest::launchStartsInTheFolderWithTheArguments()
 {
-    const QString program = writeStandIn(m_bin, m_record);
+    const QString program = putStandIn(m_bin);
     Fixtures::writeFile(m_savestate, "state");
     EmulatorLaunch launch(300, 20);
     QSignalSpy ended(&launch, &EmulatorLaunch::endedAtOnce);
     QSignalSpy watchEnded(&launch, &EmulatorLaunch::watchEnded);
     QString error;
-    QVERIFY2(launch.start(program, {"-s", m_savestate, "the game.bin"}, m_dir.filePath("level"), &error), qPrintable(error));
+    QVERIFY2(launch.start(program, {"-s", native(m_savestate), "the game.bin"}, m_dir.filePath("level"), &error),
+             qPrintable(error));
     const QStringList record = waitForRecord();
-    endStandIn(record, launch);
-    QCOMPARE(record.mid(1), (QStringList{m_dir.filePath("level"), "-s", m_savestate, "the game.bin"}));
+    waitForWatchEnd(launch);
+    QCOMPARE(record, (QStringList{native(m_dir.filePath("level")), "-s", native(m_savestate), "the game.bin"}));
     // Still running when the watch ended: nothing to report.
     QCOMPARE(watchEnded.count(), 1);
     QCOMPARE(ended.count(), 0);
@@ -238,16 +251,18 @@ void PlayTest::launchReportsAnEmulatorThatEndsAtOnce_data()
 {
     QTest::addColumn<QByteArray>("errorOutput");
     QTest::addColumn<QString>("message");
-    QTest::newRow("last line") << QByteArray("Starting\\nlevel.gs0 does not appear to be a GST savestate\\n\\n")
+    QTest::newRow("last line") << QByteArray("Starting\nlevel.gs0 does not appear to be a GST savestate\n\n")
                                << "blastem ended at once: level.gs0 does not appear to be a GST savestate";
-    QTest::newRow("no message") << QByteArray() << "blastem ended at once, without a message.";
+    // A space, since Windows takes an empty value for no variable.
+    QTest::newRow("no message") << QByteArray(" ") << "blastem ended at once, without a message.";
 }
 
 void PlayTest::launchReportsAnEmulatorThatEndsAtOnce()
 {
     QFETCH(QByteArray, errorOutput);
     QFETCH(QString, message);
-    const QString program = writeFailingEmulator(m_bin, errorOutput);
+    const QString program = putStandIn(m_bin);
+    qputenv("MIRVO_STANDIN_FAIL", errorOutput);
     EmulatorLaunch launch(5000, 20);
     QSignalSpy ended(&launch, &EmulatorLaunch::endedAtOnce);
     QVERIFY(launch.start(program, {}, m_dir.path()));
@@ -260,13 +275,13 @@ void PlayTest::launchReportsAnEmulatorThatEndsAtOnce()
 
 void PlayTest::launchOfAProgramThatCannotStart()
 {
-    const QString program = m_dir.filePath("bin/not-a-program");
+    const QString program = m_dir.filePath("bin/not-a-program" + QString(Emulator.endsWith(".exe") ? ".exe" : ""));
     Fixtures::writeFile(program, "\x7f" "ELF but not really");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     EmulatorLaunch launch;
     QString error;
     QVERIFY(!launch.start(program, {}, m_dir.path(), &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Could not start %1: ").arg(program)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Could not start %1: ").arg(native(program))), qPrintable(error));
     QVERIFY(!launch.watching());
 }
 
@@ -301,14 +316,15 @@ void PlayTest::playIsEnabledOnceASavestateIsOpen()
 
 void PlayTest::playSavesFirstAndStartsTheGameFoundByName()
 {
-    writeStandIn(m_bin, m_record);
+    putStandIn(m_bin);
     Fixtures::writeFile(m_dir.filePath("level/LEVEL.BIN"), "ROM");
     openAndChooseTiles();
     QTest::mouseClick(m_mdi->levelWindow()->mapTile(0), Qt::LeftButton); // tile 0 at index 256
     m_mdi->playAction()->trigger();
     const QStringList record = waitForRecord();
-    endStandIn(record, m_mdi->playCommand().launch());
-    QCOMPARE(record.mid(1), (QStringList{m_dir.filePath("level"), "-s", m_savestate, m_dir.filePath("level/LEVEL.BIN")}));
+    waitForWatchEnd(m_mdi->playCommand().launch());
+    QCOMPARE(record, (QStringList{native(m_dir.filePath("level")), "-s", native(m_savestate),
+                                  native(m_dir.filePath("level/LEVEL.BIN"))}));
     // Save's own message, and the emulator found the placement in the file.
     QCOMPARE(m_prompter.texts(Shown::Information), QStringList{"Savestate written successfully."});
     QByteArray expected = Fixtures::savestateBytes();
@@ -320,7 +336,7 @@ void PlayTest::playSavesFirstAndStartsTheGameFoundByName()
 
 void PlayTest::playWithoutPlacementsStartsAtOnce()
 {
-    writeStandIn(m_bin, m_record);
+    putStandIn(m_bin);
     Fixtures::writeFile(m_dir.filePath("level/level.md"), "ROM");
     Fixtures::writeFile(m_savestate, Fixtures::savestateBytes());
     m_prompter.files = {m_savestate};
@@ -329,8 +345,8 @@ void PlayTest::playWithoutPlacementsStartsAtOnce()
     // No tileset yet: nothing to save.
     m_mdi->playAction()->trigger();
     const QStringList record = waitForRecord();
-    endStandIn(record, m_mdi->playCommand().launch());
-    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, m_dir.filePath("level/level.md")}));
+    waitForWatchEnd(m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(1), (QStringList{"-s", native(m_savestate), native(m_dir.filePath("level/level.md"))}));
     QCOMPARE(m_prompter.shown.size(), 0);
     QCOMPARE(Fixtures::readFile(m_record + ".gs0"), Fixtures::savestateBytes());
 }
@@ -345,7 +361,7 @@ void PlayTest::playAsksForTheGameOnceARun_data()
 void PlayTest::playAsksForTheGameOnceARun()
 {
     QFETCH(QStringList, beside);
-    writeStandIn(m_bin, m_record);
+    putStandIn(m_bin);
     for (const QString &file : beside)
         Fixtures::writeFile(m_dir.filePath("level/" + file), "ROM");
     const QString game = m_dir.filePath("roms/The Game (1993).md");
@@ -355,8 +371,8 @@ void PlayTest::playAsksForTheGameOnceARun()
     m_prompter.files = {game};
     m_mdi->playAction()->trigger();
     QStringList record = waitForRecord();
-    endStandIn(record, m_mdi->playCommand().launch());
-    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, game}));
+    waitForWatchEnd(m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(1), (QStringList{"-s", native(m_savestate), native(game)}));
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown[0].kind, Shown::FileDialog);
     QCOMPARE(m_prompter.shown[0].title, QStringLiteral("Select Game ROM..."));
@@ -366,8 +382,8 @@ void PlayTest::playAsksForTheGameOnceARun()
     m_prompter.shown.clear();
     m_mdi->playAction()->trigger();
     record = waitForRecord();
-    endStandIn(record, m_mdi->playCommand().launch());
-    QCOMPARE(record.mid(2), (QStringList{"-s", m_savestate, game}));
+    waitForWatchEnd(m_mdi->playCommand().launch());
+    QCOMPARE(record.mid(1), (QStringList{"-s", native(m_savestate), native(game)}));
     QCOMPARE(m_prompter.shown.size(), 0);
     // Nothing written but the savestate.
     QCOMPARE(QDir(m_dir.filePath("roms")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -376,7 +392,7 @@ void PlayTest::playAsksForTheGameOnceARun()
 
 void PlayTest::playCancelledDialogStartsNothing()
 {
-    writeStandIn(m_bin, m_record);
+    putStandIn(m_bin);
     openAndChooseTiles();
     m_prompter.files = {QString()};
     m_mdi->playAction()->trigger();
@@ -395,13 +411,18 @@ void PlayTest::playWithoutTheEmulator()
     QCOMPARE(m_prompter.shown.size(), 1);
     QCOMPARE(m_prompter.shown[0].kind, Shown::Warning);
     QCOMPARE(m_prompter.shown[0].title, QStringLiteral("MIRVO"));
+#ifdef Q_OS_WIN
+    QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Play needs the blastem emulator: put blastem.exe and its files "
+                                                      "beside mirvo.exe, or in a folder on the PATH"));
+#else
     QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Play needs the blastem emulator: install the blastem package"));
+#endif
     QVERIFY(!m_mdi->playCommand().launch().watching());
 }
 
 void PlayTest::playAfterAFailedSaveStartsNothing()
 {
-    writeStandIn(m_bin, m_record);
+    putStandIn(m_bin);
     Fixtures::writeFile(m_dir.filePath("level/level.bin"), "ROM");
     openAndChooseTiles();
     QTest::mouseClick(m_mdi->levelWindow()->mapTile(0), Qt::LeftButton);
@@ -409,7 +430,7 @@ void PlayTest::playAfterAFailedSaveStartsNothing()
     QVERIFY(QDir(m_dir.filePath("level")).mkdir("level.gs0"));
     m_mdi->playAction()->trigger();
     QCOMPARE(m_prompter.texts(Shown::Warning),
-             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(m_savestate)});
+             QStringList{QStringLiteral("Could not write %1: Is a directory.").arg(native(m_savestate))});
     QVERIFY(!m_mdi->playCommand().launch().watching());
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_record));
