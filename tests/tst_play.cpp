@@ -269,8 +269,11 @@ void PlayTest::launchReportsAnEmulatorThatEndsAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
     QCOMPARE(ended[0][0].toString(), message);
     QVERIFY(!launch.watching());
-    // The scratch file for its messages is gone with the watch.
-    QCOMPARE(QDir(m_dir.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The scratch file for its messages goes with the watch, or, where the
+    // system keeps it a moment longer, soon after.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(m_dir.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' '),
+        QString(), 5000);
 }
 
 void PlayTest::launchOfAProgramThatCannotStart()

@@ -15,9 +15,15 @@ EmulatorLaunch::EmulatorLaunch(int watchMs, int pollMs, QObject *parent)
 {
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &EmulatorLaunch::look);
+    m_cleanup.setInterval(250);
+    connect(&m_cleanup, &QTimer::timeout, this, &EmulatorLaunch::removeLeftovers);
 }
 
-EmulatorLaunch::~EmulatorLaunch() = default;
+EmulatorLaunch::~EmulatorLaunch()
+{
+    stopWatching();
+    removeLeftovers();
+}
 
 bool EmulatorLaunch::start(const QString &program, const QStringList &arguments, const QString &folder, QString *error)
 {
@@ -78,7 +84,21 @@ void EmulatorLaunch::stopWatching()
     if (!m_errors)
         return;
     m_timer.stop();
-    // The emulator goes on writing into the file it holds open; its name goes.
+    // The emulator goes on writing into the file it holds open; its name
+    // goes, where the system lets it.
+    m_errors->setAutoRemove(false);
+    if (!m_errors->remove()) {
+        m_leftovers.append(m_errors->fileName());
+        m_cleanupsLeft = 20;
+        m_cleanup.start();
+    }
     m_errors.reset();
     emit watchEnded();
+}
+
+void EmulatorLaunch::removeLeftovers()
+{
+    m_leftovers.removeIf([](const QString &name) { return QFile::remove(name) || !QFile::exists(name); });
+    if (m_leftovers.isEmpty() || --m_cleanupsLeft <= 0)
+        m_cleanup.stop();
 }

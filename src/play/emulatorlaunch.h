@@ -43,6 +43,9 @@ signals:
 private:
     void look();
     void stopWatching();
+    // Removes the scratch files left; Windows keeps a file that a program
+    // still holds open, and keeps it a moment after the program ended.
+    void removeLeftovers();
 
     int m_watchMs;
     QTimer m_timer;
@@ -50,4 +53,7 @@ private:
     qint64 m_pid = 0;
     QString m_program;
     std::unique_ptr<QTemporaryFile> m_errors;
+    QStringList m_leftovers;
+    QTimer m_cleanup;
+    int m_cleanupsLeft = 0;
 };
