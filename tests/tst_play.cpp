@@ -4,6 +4,7 @@
 #include "play/emulatorfinder.h"
 #include "play/emulatorlaunch.h"
 #include "play/gamefinder.h"
+#include "play/processwatch.h"
 #include "support/countingloader.h"
 #include "support/fixtures.h"
 #include "support/scriptedprompter.h"
@@ -17,7 +18,13 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -68,6 +75,9 @@ private slots:
     void launchReportsAnEmulatorThatEndsAtOnce_data();
     void launchReportsAnEmulatorThatEndsAtOnce();
     void launchOfAProgramThatCannotStart();
+#ifndef Q_OS_WIN
+    void aProcessThatEndedIsNotRunningBeforeItIsCollected();
+#endif
 
     void playIsEnabledOnceASavestateIsOpen();
     void playSavesFirstAndStartsTheGameFoundByName();
@@ -287,6 +297,22 @@ void PlayTest::launchOfAProgramThatCannotStart()
     QVERIFY2(error.startsWith(QStringLiteral("Could not start %1: ").arg(native(program))), qPrintable(error));
     QVERIFY(!launch.watching());
 }
+
+#ifndef Q_OS_WIN
+// A detached emulator's parent may never collect it: its zombie has ended.
+void PlayTest::aProcessThatEndedIsNotRunningBeforeItIsCollected()
+{
+    QVERIFY(ProcessRunning(QCoreApplication::applicationPid()));
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        _exit(0);
+    const auto collect = qScopeGuard([child] { waitpid(child, nullptr, 0); });
+    QTRY_VERIFY2_WITH_TIMEOUT(!ProcessRunning(child), "an ended child that is not collected counts as running", 5000);
+    // Still there to collect: it was a zombie, not gone.
+    QCOMPARE(waitpid(child, nullptr, WNOHANG), child);
+}
+#endif
 
 void PlayTest::openAndChooseTiles()
 {
