@@ -86,6 +86,7 @@ private slots:
     void playAsksForTheGameOnceARun();
     void playCancelledDialogStartsNothing();
     void playWithoutTheEmulator();
+    void playWithAnEmulatorThatCannotStart();
     void playAfterAFailedSaveStartsNothing();
 
 private:
@@ -446,6 +447,20 @@ void PlayTest::playWithoutTheEmulator()
 #else
     QCOMPARE(m_prompter.shown[0].text, QStringLiteral("Play needs the blastem emulator: install the blastem package"));
 #endif
+    QVERIFY(!m_mdi->playCommand().launch().watching());
+}
+
+void PlayTest::playWithAnEmulatorThatCannotStart()
+{
+    const QString program = QDir(m_bin).filePath(Emulator);
+    Fixtures::writeFile(program, "\x7f" "ELF but not really");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    Fixtures::writeFile(m_dir.filePath("level/level.bin"), "ROM");
+    openAndChooseTiles();
+    m_mdi->playAction()->trigger();
+    const QStringList warnings = m_prompter.texts(Shown::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QStringLiteral("Could not start %1: ").arg(native(program))), qPrintable(warnings[0]));
     QVERIFY(!m_mdi->playCommand().launch().watching());
 }
 
