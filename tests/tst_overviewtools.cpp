@@ -258,6 +258,8 @@ void OverviewToolsTest::fillRows(int first, int last, quint8 tile)
     }
     overview().refresh();
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    // Painted now, so that what a test does next shows by its own repaints.
+    QCoreApplication::processEvents();
 }
 
 void OverviewToolsTest::choose(quint8 tile)
@@ -1127,15 +1129,17 @@ void OverviewToolsTest::cursorRing()
     for (const QPoint &off : {QPoint(80, 32), QPoint(87, 39), QPoint(83, 32), QPoint(80, 36), QPoint(82, 34),
                               QPoint(85, 37)})
         QVERIFY2(shown.pixelColor(off) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
-    // One to the right: the old ring goes from the screen.
-    key(Qt::Key_Right);
+    // One to the left, inside the view, which stays: the old ring goes from the screen.
+    const OverviewGeometry::ViewPosition view = overview().view();
+    key(Qt::Key_Left);
+    QCOMPARE(overview().view(), view);
     shown = onScreen(&overview());
     for (const QPoint &ring : {QPoint(81, 33), QPoint(86, 33), QPoint(81, 38), QPoint(86, 38)})
         QVERIFY2(shown.pixelColor(ring) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
-    QCOMPARE(shown.pixelColor(89, 33), Cyan);
-    QCOMPARE(shown.pixelColor(94, 38), Cyan);
+    QCOMPARE(shown.pixelColor(73, 33), Cyan);
+    QCOMPARE(shown.pixelColor(78, 38), Cyan);
     overview().setFocusShown(false);
-    QVERIFY(onScreen(&overview()).pixelColor(89, 33) != Cyan);
+    QVERIFY(onScreen(&overview()).pixelColor(73, 33) != Cyan);
 }
 
 void OverviewToolsTest::placeKeysAtTheCursor_data()
