@@ -636,6 +636,11 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     press("KP_Enter");
     QTRY_COMPARE(state.LevelLayout[2 * 256 + 1], tile);
     QCOMPARE(mdi.undoAction()->text(), QStringLiteral("Undo Brush (1 tile)"));
+    press("Right");
+    QTRY_COMPARE(overview.cursor(), (OverviewGeometry::Byte{2, 2}));
+    QVERIFY(state.LevelLayout[2 * 256 + 2] != tile);
+    press("space");
+    QTRY_COMPARE(state.LevelLayout[2 * 256 + 2], tile);
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 }
 
