@@ -986,6 +986,9 @@ void OverviewToolsTest::newSelectionTakesTheOldOutlineAway()
     mouse(QEvent::MouseButtonPress, 4, 10);
     mouse(QEvent::MouseMove, 6, 14);
     mouse(QEvent::MouseButtonRelease, 6, 14);
+    // Let go, the pointer moves on without changing it.
+    mouse(QEvent::MouseMove, 9, 30, Qt::NoButton);
+    QCOMPARE(overview().selection(), std::optional<QRect>(QRect(10, 4, 5, 3)));
     // Rows 4 to 6, columns 10 to 14: pixels 80..119 by 24..47.
     const QList<QPoint> old{QPoint(80, 24), QPoint(119, 24), QPoint(80, 47), QPoint(119, 47), QPoint(100, 24),
                             QPoint(80, 36), QPoint(119, 36), QPoint(100, 47)};
