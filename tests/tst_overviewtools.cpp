@@ -1038,6 +1038,13 @@ void OverviewToolsTest::outlinesSpanTheirRowsAndColumns()
                                  QPoint(344, 55), QPoint(319, 64)})
         QVERIFY2(shown.pixelColor(beyond) != White,
                  qPrintable(QStringLiteral("%1, %2").arg(beyond.x()).arg(beyond.y())));
+    // The bytes just right of it and just below show their own tiles, nothing
+    // over them, also once the whole overview is painted again.
+    const QImage whole = overview().grab().toImage();
+    for (const OverviewGeometry::Byte byte : {OverviewGeometry::Byte{8, 46}, OverviewGeometry::Byte{9, 46},
+                                              OverviewGeometry::Byte{10, 40}, OverviewGeometry::Byte{10, 45}})
+        QCOMPARE(whole.pixelColor(pixel(byte.row, byte.column)),
+                 Fixtures::tileColour(m_state->LevelLayout[at(byte.row, byte.column)]));
 }
 
 void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
