@@ -155,10 +155,15 @@ progress() {
     return 0
 }
 
+# CMake's own report of what it found is left out; its warnings and errors show.
+cmake_quietly() { # cmake arguments...
+    cmake "$@" >/dev/null
+}
+
 configure() { # folder, CMake options...
     local dir=$1
     shift
-    timed "Configuring $dir" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    timed "Configuring $dir" cmake_quietly -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
 compile() { # folder, targets (none: all)...
@@ -184,15 +189,15 @@ note() { # text...
 # ctest on a build folder, a line for each test that ends, the output of
 # those that fail in full; notes the count.
 run_tests() { # folder, ctest options...
-    local dir=$1 status=0 count
+    local dir=$1 status=0
     shift
     ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" | tee "$dir/ctest.out" |
         sed -u '/^ *Start  *[0-9]*: /d' || status=$?
+    local count failed tests=tests
     count=$(sed -n 's/.* tests* failed out of \([0-9]*\)$/\1/p' "$dir/ctest.out")
-    case "$(sed -n 's/.*, \([0-9]*\) tests* failed out of .*/\1/p' "$dir/ctest.out")" in
-    "" | 0) note "${count:-no} tests" ;;
-    *) note "${count:-no} tests, $(sed -n 's/.*, \([0-9]*\) tests* failed out of .*/\1/p' "$dir/ctest.out") failed" ;;
-    esac
+    failed=$(sed -n 's/.*, \([0-9]*\) tests* failed out of .*/\1/p' "$dir/ctest.out")
+    [ "$count" = 1 ] && tests=test
+    note "${count:-no} $tests${failed:+, $failed failed}"
     return $status
 }
 

@@ -107,11 +107,11 @@ windows_build() {
     windows_thirdparty
     configure build
     JOBS=$WINDOWS_JOBS timed "Building the tools of build" compile build mirvo_make_demo mirvo_make_icons mirvo_make_ico
-    timed "Configuring build-windows" cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    timed "Configuring build-windows" cmake_quietly -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
         -DMIRVO_WINDOWS_PREFIX="$WINDOWS_PREFIX" -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@" >/dev/null
+        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@"
     JOBS=$WINDOWS_JOBS timed "Building build-windows" compile build-windows
 }
 
