@@ -197,6 +197,7 @@ run_tests() { # folder, ctest options...
     count=$(sed -n 's/.* tests* failed out of \([0-9]*\)$/\1/p' "$dir/ctest.out")
     failed=$(sed -n 's/.*, \([0-9]*\) tests* failed out of .*/\1/p' "$dir/ctest.out")
     [ "$count" = 1 ] && tests=test
+    [ "$failed" = 0 ] && failed=
     note "${count:-no} $tests${failed:+, $failed failed}"
     return $status
 }
