@@ -35,8 +35,9 @@ JOBS=$(nproc)
 # What ./build.sh run and ./build.sh test configure the build folder with.
 RUN_OPTIONS=()
 TEST_OPTIONS=(-DBUILD_TESTING=ON -DMIRVO_WERROR=ON -DMIRVO_BENCHMARKS=ON)
-# What ./build.sh run builds: the program and the demo it starts in.
-RUN_TARGETS=(mirvo demo)
+# What ./build.sh run builds: the program and the demo it starts in, and the
+# icons and manual page that cmake --install puts beside them; no test.
+RUN_TARGETS=(mirvo mirvo_icons manpage demo)
 
 # The package manager's locks, where apt's configuration, with these -o
 # settings of a command line, puts them.
