@@ -13,7 +13,8 @@
 #   ./build.sh bench   build and run the benchmarks (more arguments go to the benchmark program)
 #   ./build.sh package install what is missing, build, write build/mirvo_<version>_<arch>.deb
 #   ./build.sh fuzz    build the fuzz targets with clang and run each for FUZZ_SECONDS (default 300)
-#   ./build.sh pictures draw the pictures in docs/ again from a fresh demo, as the windows are now
+#   ./build.sh pictures draw the pictures in docs/ again from a fresh demo, as the windows are now,
+#                      the Windows main window's under Wine
 #   ./build.sh tsan    build with ThreadSanitizer and run the tests that redraw the level view
 #                      or load the overview's pictures
 #   ./build.sh windows install what is missing, cross-build for 64-bit Windows (Qt and giflib from
@@ -348,7 +349,7 @@ demo)
     QT_QPA_PLATFORM=offscreen build/tools/mirvo_make_demo --restore build/demo
     ;;
 pictures)
-    install_missing
+    install_missing "${WINDOWS_PACKAGES[@]}"
     configure build "${TEST_OPTIONS[@]}"
     timed "Building the demo writer and the picture writer" compile build mirvo_make_demo mirvo_make_doc_pictures
     # A demo of its own, as written: build/demo may hold the user's edits.
@@ -356,6 +357,7 @@ pictures)
     QT_QPA_PLATFORM=offscreen build/tools/mirvo_make_demo build/pictures-demo
     QT_QPA_PLATFORM=offscreen build/tests/mirvo_make_doc_pictures build/pictures-demo docs
     rm -rf build/pictures-demo
+    windows_pictures
     ;;
 tsan)
     install_missing

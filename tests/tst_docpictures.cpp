@@ -19,11 +19,16 @@ void DocPicturesTest::picturesAreCurrent()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString demo = dir.filePath("demo");
-    QProcess writer;
-    writer.start(qEnvironmentVariable("MIRVO_MAKE_DEMO"), {demo});
-    QVERIFY2(writer.waitForFinished(60000), "mirvo_make_demo did not finish within 60 seconds");
-    QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, writer.readAllStandardError().constData());
+    // The Windows build's demo, only read; elsewhere one written afresh.
+    QString demo = qEnvironmentVariable("MIRVO_DEMO");
+    if (demo.isEmpty()) {
+        demo = dir.filePath("demo");
+        QProcess writer;
+        writer.start(qEnvironmentVariable("MIRVO_MAKE_DEMO"), {demo});
+        QVERIFY2(writer.waitForFinished(60000), "mirvo_make_demo did not finish within 60 seconds");
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+                 writer.readAllStandardError().constData());
+    }
 
     QString error;
     const QList<DocPicture> pictures = DrawDocPictures(demo, &error);

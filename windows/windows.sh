@@ -185,6 +185,17 @@ windows_wine() {
     fi
 }
 
+# docs/windows-main-window.png, drawn under Wine by the Windows build's own
+# windows from its demo, as tst_docpictures expects it.
+windows_pictures() {
+    windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
+    local tests=build-windows/tests fonts=/usr/share/fonts/truetype/dejavu
+    windows_runtime "$tests" "qwindows qoffscreen" "$tests/mirvo_make_doc_pictures.exe"
+    windows_wine
+    WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}" \
+        "$WINE" "$tests/mirvo_make_doc_pictures.exe" "Z:$PWD/build-windows/demo" "Z:$PWD/docs"
+}
+
 # The Windows pass: the cross-built test programs under Wine, offscreen, then
 # the real program on the windows platform; the count of tests run and
 # skipped, with why, and the time taken.

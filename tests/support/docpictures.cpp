@@ -75,6 +75,10 @@ QPoint overviewPoint(const frmMDI &mdi, const frmOverview &overview, int row, in
 QList<DocPicture> DrawDocPictures(const QString &demoFolder, QString *error)
 {
     const QDir demo(demoFolder);
+#ifdef Q_OS_WIN
+    // Windows' own style, as the program has it on the windows platform.
+    QApplication::setStyle(QStringLiteral("windowsvista"));
+#endif
     ScriptedPrompter prompter;
     GifTileLoader loader;
     EditorSession session(loader);
@@ -103,6 +107,10 @@ QList<DocPicture> DrawDocPictures(const QString &demoFolder, QString *error)
     QTest::mouseClick(level->mapTile(6), Qt::LeftButton);
     mdi.showHoverText(level->mapTile(6)->toolTip());
     QCoreApplication::processEvents();
+#ifdef Q_OS_WIN
+    // Of the Windows build, the main window alone.
+    return {{QStringLiteral("windows-main-window.png"), mdi.grab().toImage()}};
+#endif
     pictures.append({QStringLiteral("level-window.png"), mdi.grab().toImage()});
 
     // The overview with its tools: a brush stroke, a selection, and a stamp

@@ -14,5 +14,6 @@ struct DocPicture
     QImage image;
 };
 
-// The pictures, or none and *error saying why.
+// The pictures, or none and *error saying why; of the Windows build, the
+// main window alone, in Windows' own style.
 QList<DocPicture> DrawDocPictures(const QString &demoFolder, QString *error);
