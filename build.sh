@@ -287,6 +287,8 @@ summary() {
 }
 
 plain_pass() {
+    # A record of an earlier run would stand in for one this run failed to make.
+    rm -f build/demo.manifest
     build build "${TEST_OPTIONS[@]}"
     # What the user's demo is before the tests, compared by the last stage.
     tests/demountouched.sh record build/demo build/demo.manifest
