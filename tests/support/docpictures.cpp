@@ -1,7 +1,7 @@
 #include "docpictures.h"
 
-#include "app/editorsession.h"
 #include "app/frmmdi.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/overviewpane.h"
 #include "overview/tilethumbnails.h"
