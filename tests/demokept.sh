@@ -24,6 +24,9 @@ build=$work/build
 demo=$build/demo
 writer=$build/tools/mirvo_make_demo
 export QT_QPA_PLATFORM=offscreen
+# Qt's runtime folder for the demo writer, which would warn without one.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fail() {
     echo "FAIL: $*" >&2
