@@ -6,6 +6,7 @@
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/onscreen.h"
 #include "support/scriptedprompter.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,17 +47,6 @@ protected:
 private:
     QRegion &m_painted;
 };
-
-// What the screen shows of widget once the repaints asked for are done: its
-// window's pixels as last painted. grab() would paint the widget afresh, and
-// so show what a repaint would, even where none was asked for.
-static QImage onScreen(QWidget *widget)
-{
-    QCoreApplication::processEvents();
-    QWidget *window = widget->window();
-    const QPoint at = widget->mapTo(window, QPoint(0, 0));
-    return window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height()).toImage();
-}
 
 class FrmOverviewTest : public QObject
 {

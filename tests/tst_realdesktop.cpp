@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -603,6 +604,43 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     }
     press("Escape");
     QTRY_VERIFY(!overview.pasting());
+
+    // The keyboard cursor's ring, one pixel inside its tile, as the screen
+    // shows it: cyan at the tile's pixels (1, 1) and (6, 6) while the overview
+    // has the keyboard focus, neither once it has gone.
+    const auto ring = [&](int row, int column) {
+        const QPoint at = overview.mapToGlobal(QPoint(column * 8 + 1, (row - 1) * 8 + 1));
+        const QImage shot = overview.screen()->grabWindow(0, at.x(), at.y(), 6, 6).toImage();
+        const QColor cyan(0, 255, 255);
+        return int(shot.pixelColor(0, 0) == cyan) + int(shot.pixelColor(5, 5) == cyan);
+    };
+    QCOMPARE(overview.cursor(), (OverviewGeometry::Byte{1, 0}));
+    QTRY_COMPARE(ring(1, 0), 2);
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(ring(1, 0), 0);
+    // Ctrl+Tab back: the focus is on the overview itself, not on a tool button.
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), pane.scrollArea());
+    QTRY_COMPARE(ring(1, 0), 2);
+    press("Right");
+    press("Down");
+    QTRY_COMPARE(overview.cursor(), (OverviewGeometry::Byte{2, 1}));
+    QTRY_COMPARE(ring(2, 1), 2);
+    QCOMPARE(ring(1, 0), 0);
+    // B, then Enter on the keypad places the current tile at the cursor, as Return does.
+    press("b");
+    QTRY_COMPARE(overview.tool(), OverviewToolKind::Brush);
+    QVERIFY(state.LevelLayout[2 * 256 + 1] != tile);
+    press("KP_Enter");
+    QTRY_COMPARE(state.LevelLayout[2 * 256 + 1], tile);
+    QCOMPARE(mdi.undoAction()->text(), QStringLiteral("Undo Brush (1 tile)"));
+    press("Right");
+    QTRY_COMPARE(overview.cursor(), (OverviewGeometry::Byte{2, 2}));
+    QVERIFY(state.LevelLayout[2 * 256 + 2] != tile);
+    press("space");
+    QTRY_COMPARE(state.LevelLayout[2 * 256 + 2], tile);
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 }
 

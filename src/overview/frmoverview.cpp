@@ -138,9 +138,12 @@ void frmOverview::repaintTile(quint8 tile)
         if ((layout[index] == tile || m_painted[index] == tile) && ++count <= MostBytesRepaintedAlone)
             bytes += ByteRect(byte, m_side);
     });
+    // A pasted stamp shows tiles that no byte may hold.
+    if (m_stamp && m_stamp->holds(tile))
+        bytes += AreaRect(m_stamp->covered(), m_side);
     if (count > MostBytesRepaintedAlone)
         update();
-    else if (count > 0)
+    else if (!bytes.isEmpty())
         update(bytes);
 }
 
