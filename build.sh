@@ -161,7 +161,7 @@ test)
     ctest --test-dir build --output-on-failure -j "$JOBS"
     tests/demokept.sh . "${RUN_OPTIONS[@]}" -- "${TEST_OPTIONS[@]}"
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 \
+    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
     tsan
     fuzz 20
