@@ -47,6 +47,7 @@ private slots:
     void viewFrameAtTwoPositions();
     void changedBytesAreOutlined();
     void picturesBeforeTheyArrive();
+    void finePatternsComeOutGrey();
     void anotherTilesetDropsWhatIsStillDecoding();
     void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
@@ -311,6 +312,48 @@ void OverviewTest::picturesBeforeTheyArrive()
     QCOMPARE(thumbnails.image(0, 8).size(), QSize(8, 8));
     QCOMPARE(thumbnails.image(0, 28).size(), QSize(28, 28));
     QCOMPARE(QColor(thumbnails.image(0, 28).pixel(27, 27)), Fixtures::tileColour(0));
+}
+
+void OverviewTest::finePatternsComeOutGrey()
+{
+    // Black and white pixels in turn, as fine as a picture can be.
+    const QString folder = m_dir.filePath("fine/");
+    QString error;
+    QVERIFY2(Fixtures::writeTilePictures(folder, "f",
+                                         [](quint8 tile) {
+                                             if (tile != 0x10)
+                                                 return QImage();
+                                             QImage image(128, 128, QImage::Format_RGB32);
+                                             for (int y = 0; y < 128; ++y)
+                                                 for (int x = 0; x < 128; ++x)
+                                                     image.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
+                                             return image;
+                                         },
+                                         &error),
+             qPrintable(error));
+    const std::unique_ptr<TileThumbnails> thumbnails = decoded(folder, "f", {0x10});
+    const auto grey = [](QColor colour) {
+        return colour.red() > 96 && colour.red() < 160 && colour.green() > 96 && colour.green() < 160
+               && colour.blue() > 96 && colour.blue() < 160;
+    };
+    // The overview's 8 pixels and the chooser's 28, each pixel of them grey.
+    for (int side : {8, 28}) {
+        const QImage image = thumbnails->image(0x10, side);
+        QCOMPARE(image.size(), QSize(side, side));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                QVERIFY2(grey(image.pixelColor(x, y)), qPrintable(QStringLiteral("side %1, pixel (%2, %3) is %4")
+                                                                       .arg(side)
+                                                                       .arg(x)
+                                                                       .arg(y)
+                                                                       .arg(image.pixelColor(x, y).name())));
+    }
+    // So it shows in the overview, away from the view's frame.
+    Layout layout;
+    layout.fill(0x10);
+    const QImage overview = paint(layout, layout, *thumbnails, {0, 0});
+    for (const QPoint at : {QPoint(400, 100), QPoint(803, 61), QPoint(1019, 110)})
+        QVERIFY2(grey(overview.pixelColor(at)), qPrintable(overview.pixelColor(at).name()));
 }
 
 void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
