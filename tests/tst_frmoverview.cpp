@@ -94,6 +94,7 @@ private slots:
     void chooserHoverWhileThePictureLoads();
     void newTilesetWhileDecoding_data();
     void newTilesetWhileDecoding();
+    void aCancelledTilesetChoiceKeepsThePictures();
     void closeButtonHides();
     void chooserOpensRightOfTheLevelWindow();
     void aRefusedPastesReasonStaysItsFullTime();
@@ -676,6 +677,43 @@ void FrmOverviewTest::newTilesetWhileDecoding()
         const int row = index / 256, column = index % 256;
         QCOMPARE(overview.pixelColor(column * 8 + 4, (row - 1) * 8 + 4),
                  Fixtures::tileColour(m_state->LevelLayout[index], 1));
+    }
+}
+
+void FrmOverviewTest::aCancelledTilesetChoiceKeepsThePictures()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    showOverview();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QSignalSpy changed(&m_mdi->thumbnails(), &TileThumbnails::tilesetChanged);
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    m_mdi->tilesWindow()->installEventFilter(&watcher);
+
+    // "Change Tileset", cancelled in the file dialog.
+    m_prompter.shown.clear();
+    m_prompter.files = {QString()};
+    m_mdi->levelWindow()->cmdTiles()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::FileDialog).size(), 1);
+    QCoreApplication::processEvents();
+    m_mdi->tilesWindow()->removeEventFilter(&watcher);
+    // Nothing is dropped or read again, and the chooser is not painted anew.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_mdi->thumbnails().decoding(), 0);
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(m_mdi->thumbnails().thumbnail(quint8(tile)).status, TileThumbnails::Status::Ready);
+    QVERIFY(repainted.isEmpty());
+    const QImage tiles = onScreen(m_mdi->tilesWindow());
+    for (int tile = 0; tile < 256; ++tile) {
+        const QPoint centre = QPoint(1 + tile % 16 * 29 + 14, 1 + tile / 16 * 29 + 14);
+        QCOMPARE(tiles.pixelColor(centre), Fixtures::tileColour(quint8(tile), 0));
+    }
+    const QImage overview = onScreen(m_mdi->overviewWindow());
+    for (int index : {256 + 40, 3 * 256 + 100, 4096}) {
+        const int row = index / 256, column = index % 256;
+        QCOMPARE(overview.pixelColor(column * 8 + 4, (row - 1) * 8 + 4),
+                 Fixtures::tileColour(m_state->LevelLayout[index], 0));
     }
 }
 
