@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ private slots:
     void picturesBeforeTheyArrive();
     void finePatternsComeOutGrey();
     void anotherTilesetDropsWhatIsStillDecoding();
+    void anotherTilesetWhileEveryDecoderIsBusyArrivesWhole();
     void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
     void readsOneFilePerTurnWithinTheBudget();
@@ -378,6 +380,35 @@ void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
     QCOMPARE(arrived, (QList<quint8>{1, 2}));
     QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
     QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+void OverviewTest::anotherTilesetWhileEveryDecoderIsBusyArrivesWhole()
+{
+    // Decoders held until let go, so that every one is busy and as many
+    // files again wait for one: then no further file is read.
+    QSemaphore go;
+    std::atomic<int> started = 0;
+    TileThumbnails thumbnails({8}, [&](const QByteArray &bytes, QString *error) {
+        ++started;
+        go.tryAcquire(1, 10000);
+        return DecodeTileGif(bytes, error);
+    });
+    thumbnails.setTileset(m_a, "a");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(started.load(), QThread::idealThreadCount());
+    QTest::qWait(50);
+
+    // They end, and the other tileset comes before their pictures do.
+    go.release(1 << 20);
+    thumbnails.setTileset(m_b, "b");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails.decoding(), 0, 10000);
+    for (int tile = 0; tile < 256; ++tile) {
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Ready);
+        QCOMPARE(thumbnails.image(quint8(tile), 8).pixelColor(4, 4), Fixtures::tileColour(quint8(tile), 1));
+    }
 }
 
 void OverviewTest::missingPicturesEachArriveWithTheirReason()
