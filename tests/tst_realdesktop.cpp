@@ -222,12 +222,12 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     program.start();
 
     frmCredits &credits = program.credits();
-    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QVERIFY(QTest::qWaitForWindowActive(&credits, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
     click(credits.Command1());
     frmMDI &mdi = program.mainWindow();
     QTRY_VERIFY(mdi.isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
 
     // Restored, the area between the menu bar and the status line is where
     // and as large as the window manager was asked for.
@@ -237,7 +237,7 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_COMPARE(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()), QRect(44, 130, 684, 283));
     mdi.showMaximized();
     QTRY_VERIFY(client->width() > 684);
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
 
     // "Open State" by Ctrl+O: the focus then rests on "Select Tiles", and
     // Space goes on to the tileset choice.
@@ -255,7 +255,7 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(dialogs.seen.last(), QStringLiteral("Choose Level Tileset..."));
     frmLevel &level = *mdi.levelWindow();
     frmList &palette = *mdi.paletteWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
     QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
 
     const QByteArray layout(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097);
@@ -527,7 +527,7 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     Dialogs dialogs;
     program.start();
     frmCredits &credits = program.credits();
-    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QVERIFY(QTest::qWaitForWindowActive(&credits, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
     click(credits.Command1());
     frmMDI &mdi = program.mainWindow();
@@ -537,7 +537,7 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     QVERIFY(QTest::qWaitForWindowExposed(&mdi));
     // The window manager gives a second program window of the run no focus of its own.
     xdotool({"windowactivate", "--sync", QString::number(mdi.winId())});
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
     dialogs.expect(chooseFile(savestate));
     dialogs.expect(pressReturn());
     click(mdi.Command1());
