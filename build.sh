@@ -303,7 +303,7 @@ demokept_pass() {
 
 sanitize_pass() {
     build build-sanitize -DMIRVO_WERROR=ON -DMIRVO_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 timed "Testing build-sanitize" run_tests build-sanitize
+    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 timed "Testing build-sanitize" run_tests build-sanitize
 }
 
 demountouched_pass() {
