@@ -1067,6 +1067,9 @@ void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
     mouse(QEvent::MouseButtonRelease, 5, 10);
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    // Two bytes changed, however often the stroke went over them.
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (2 tiles)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
     m_mdi->undoAction()->trigger();
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x10));
@@ -1075,6 +1078,21 @@ void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
     m_mdi->redoAction()->trigger();
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
+
+    // A stroke that paints a byte back to what it held is no edit.
+    m_mdi->undoAction()->trigger();
+    choose(0x33);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseButtonPress, 5, 11, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 5, 11, Qt::RightButton);
+    QCOMPARE(m_state->CurrentTile, quint8(0x10));
+    mouse(QEvent::MouseMove, 5, 11);
+    mouse(QEvent::MouseMove, 5, 10);
+    mouse(QEvent::MouseButtonRelease, 5, 10);
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+    QVERIFY(!m_mdi->undoAction()->isEnabled());
 }
 
 // The keyboard cursor.
