@@ -233,6 +233,16 @@ Folder::Step Folder::renameIfFree(const QByteArray &from, const QByteArray &to, 
     return Step::Failed;
 }
 
+Folder::Step Folder::link(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    if (CreateHardLinkW(entryPath(to).c_str(), entryPath(from).c_str(), nullptr))
+        return Step::Done;
+    const DWORD error = GetLastError();
+    fail(problem, errnoOf(error));
+    // FAT and other volumes without hard links.
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? Step::NotSupported : Step::Failed;
+}
+
 bool Folder::remove(const QByteArray &name)
 {
     return DeleteFileW(entryPath(name).c_str()) || fail(nullptr, errnoOf(GetLastError()));
