@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -142,13 +143,28 @@ TileThumbnails::Decoded TileThumbnails::decode(void *token, const Decoder &decod
 {
     TakeOver(token);
     Decoded decoded{tileset, tile, bytes.size(), {}, QString()};
-    const QImage picture = decoder(bytes, &decoded.problem);
-    // The bytes go before the picture arrives, so that what is counted as
-    // in decoding is never less than what is held.
-    bytes = QByteArray();
-    if (!picture.isNull()) {
-        for (int side : sides)
-            decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Memory that runs out fails this one picture, here on the worker
+    // thread, never the run.
+    bool outOfMemory = false;
+    try {
+        const QImage picture = decoder(bytes, &decoded.problem);
+        // The bytes go before the picture arrives, so that what is counted
+        // as in decoding is never less than what is held.
+        bytes = QByteArray();
+        if (!picture.isNull()) {
+            for (int side : sides) {
+                decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                // Qt gives a null image where it finds no memory for one.
+                outOfMemory = outOfMemory || decoded.images.back().isNull();
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        decoded.images.clear();
+        decoded.problem = QStringLiteral("there is not enough memory to decode it");
     }
     HandOver(token);
     return decoded;

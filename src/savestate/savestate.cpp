@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -728,5 +729,14 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened)
 SaveOutcome WriteState(const EditorState &state, const SavestateFile &opened, const SavestateEntry &accepted,
                        SaveMethod method)
 {
-    return Save(state, opened).run(accepted, method);
+    // The save's buffers are all made before the name is touched: memory
+    // that runs out fails the save, and the edits stay to be saved again.
+    try {
+        return Save(state, opened).run(accepted, method);
+    } catch (const std::bad_alloc &) {
+        SaveOutcome outcome;
+        outcome.error = QStringLiteral("Could not write %1: there is not enough memory for the save.")
+                            .arg(displayName(opened.path));
+        return outcome;
+    }
 }
