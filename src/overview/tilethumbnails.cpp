@@ -38,6 +38,10 @@ TileThumbnails::TileThumbnails(std::vector<int> sides, Decoder decoder, QObject 
     // decoding needs little: where the address space is limited, the room
     // goes to the pictures' bytes instead.
     m_pool.setStackSize(DecoderStackSize);
+    // A thread once started stays for the run: a start that fails where
+    // memory ran out would leave its task waiting for ever, and stop() with
+    // it.
+    m_pool.setExpiryTimeout(-1);
     m_reader.setSingleShot(true);
     m_reader.setInterval(0);
     connect(&m_reader, &QTimer::timeout, this, &TileThumbnails::readNext);
