@@ -5,11 +5,10 @@
 
 #include "heapcounter.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/tilethumbnails.h"
 #include "support/countingloader.h"
-#include "view/levelview.h"
 #include "view/viewgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +26,8 @@ void PasteOf100MB(benchmark::State &state)
     CountingLoader loader;
     EditorSession session(loader);
     ViewGeometry::SetLayoutConstants(session.state());
-    LevelView view(session.state(), loader);
     TileThumbnails thumbnails({8, 28});
-    frmOverview overview(session, thumbnails, view);
+    frmOverview overview(session, thumbnails);
     QGuiApplication::clipboard()->setText(unit.repeated(100 * 1000 * 1000 / unit.size()));
     QCoreApplication::processEvents();
     const double before = PeakResident();
