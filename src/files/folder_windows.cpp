@@ -201,14 +201,17 @@ bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *probl
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
         // A program that opened the file without letting others delete it
-        // holds its name until it closes the file.
-        const HANDLE held = openEntry(target, DELETE);
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
-        else if (GetLastError() == ERROR_SHARING_VIOLATION) {
-            m_lastError = EBUSY;
-            SetError(problem, QStringLiteral("another program has the file open; close it there and save again"));
-            return false;
+        // holds its name until it closes the file: the one moved, or the
+        // one replaced.
+        for (const std::wstring *entry : {&source, &target}) {
+            const HANDLE held = openEntry(*entry, DELETE);
+            if (held != INVALID_HANDLE_VALUE) {
+                CloseHandle(held);
+            } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+                m_lastError = EBUSY;
+                SetError(problem, QStringLiteral("another program has the file open; close it there and save again"));
+                return false;
+            }
         }
     }
     return fail(problem, errnoOf(error));
