@@ -164,8 +164,10 @@ void PlayTest::gamesBeside_data()
     QTest::newRow("none") << "level.gs0" << QStringList{"level2.bin", "level.bin.bak", "level.zip"} << QStringList{};
     QTest::newRow("dotted name") << "my.level.gs0" << QStringList{"my.level.smd", "my.bin"} << QStringList{"my.level.smd"};
     QTest::newRow("folder of that name") << "level.gs0" << QStringList{"level.bin/"} << QStringList{};
+#ifndef Q_OS_WIN // where no name holds * or ?
     QTest::newRow("wildcards in the name") << "l*[1]?.gs0" << QStringList{"l*[1]?.bin", "lx1y.bin", "l*1?.bin"}
                                            << QStringList{"l*[1]?.bin"};
+#endif
 }
 
 void PlayTest::gamesBeside()
