@@ -92,6 +92,13 @@ private slots:
     void rightClickTakesTheTile();
     void keyboardPath();
     void navigateKeysEditNothing();
+    void toolsAtTheCursor_data();
+    void toolsAtTheCursor();
+    void statusLineFollowsTheCursor();
+    void cursorKeys_data();
+    void cursorKeys();
+    void pagesAreTheRowsInSight();
+    void selectAllAndDelete();
     void levelCellsFollow();
     void copyAndPaste();
     void stampShowsOverTheBytes();
@@ -521,6 +528,201 @@ void OverviewToolsTest::navigateKeysEditNothing()
     key(Qt::Key_Return);
     key(Qt::Key_Right, Qt::ShiftModifier);
     key(Qt::Key_Return);
+    QCOMPARE(m_state->LevelLayout, before);
+    QCOMPARE(m_session->undoStack().count(), 0);
+}
+
+void OverviewToolsTest::toolsAtTheCursor_data()
+{
+    QTest::addColumn<QString>("keys"); // typed on the overview: > and v Shift+Right and Shift+Down
+    QTest::addColumn<QList<int>>("changed");
+    QTest::addColumn<QString>("undo");
+
+    // The cursor starts on (3, 22), inside the block of 0x41 rows 2 to 4,
+    // columns 20 to 24, which a ring of 0x42 holds.
+    QTest::newRow("fill from the cursor") << "F " << block() << "Undo Fill (15 tiles)";
+    QTest::newRow("fill, Return") << "F\n" << block() << "Undo Fill (15 tiles)";
+    QTest::newRow("rectangle selected with Shift") << "R>>v "
+                                                   << QList<int>{at(3, 22), at(3, 23), at(3, 24), at(4, 22),
+                                                                 at(4, 23), at(4, 24)}
+                                                   << "Undo Rectangle (6 tiles)";
+    QTest::newRow("brush at the cursor") << "B " << QList<int>{at(3, 22)} << "Undo Brush (1 tile)";
+}
+
+void OverviewToolsTest::toolsAtTheCursor()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, changed);
+    QFETCH(QString, undo);
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 19; column <= 25; ++column)
+            m_state->LevelLayout[at(row, column)] = 0x42;
+    }
+    for (int index : block())
+        m_state->LevelLayout[index] = 0x41;
+    const auto before = m_state->LevelLayout;
+    bringUp();
+    choose(0x33);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    for (int i = 0; i < 22; ++i)
+        key(Qt::Key_Right);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{3, 22}));
+    for (const QChar c : keys) {
+        if (c == u'>')
+            key(Qt::Key_Right, Qt::ShiftModifier);
+        else if (c == u'v')
+            key(Qt::Key_Down, Qt::ShiftModifier);
+        else if (c == u' ')
+            key(Qt::Key_Space);
+        else if (c == u'\n')
+            key(Qt::Key_Return);
+        else
+            key(c.toLatin1());
+    }
+    for (int index = 0; index < EditorState::LayoutSize; ++index) {
+        const int expected = changed.contains(index) ? 0x33 : before[index];
+        QVERIFY2(m_state->LevelLayout[index] == expected, qPrintable(QString::number(index)));
+    }
+    QCOMPARE(undoText(), undo);
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(changed.size()));
+}
+
+void OverviewToolsTest::statusLineFollowsTheCursor()
+{
+    m_state->LevelLayout[at(3, 12)] = 0x2A;
+    m_state->LevelLayout[at(3, 13)] = 0x2C;
+    m_state->LevelLayout[at(1, 1)] = 0x05;
+    m_state->LevelLayout[4096] = 0x2B;
+    bringUp();
+    QLabel &status = *m_mdi->hoverStatus();
+    // The pointer over (3, 12) names it.
+    QTest::mouseMove(&overview(), pixel(3, 12));
+    QTRY_COMPARE(status.text(), QStringLiteral("Tile 2A (a2A.gif), row 3, column 12, layout index 780"));
+    // A cursor key: the cursor's byte, though the pointer stays.
+    key(Qt::Key_Right);
+    QCOMPARE(status.text(), QStringLiteral("Tile 5 (a5.gif), row 1, column 1, layout index 257"));
+    key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(status.text(), QStringLiteral("Tile 2B (a2B.gif), row 16, column 0, layout index 4096"));
+    // An edit at the cursor: the status line names the new tile.
+    choose(0x3C);
+    key(Qt::Key_B);
+    key(Qt::Key_Space);
+    QCOMPARE(status.text(), QStringLiteral("Tile 3C (a3C.gif), row 16, column 0, layout index 4096"));
+    // The pointer moves again: it has the status line back.
+    QTest::mouseMove(&overview(), pixel(3, 13));
+    QTRY_COMPARE(status.text(), QStringLiteral("Tile 2C (a2C.gif), row 3, column 13, layout index 781"));
+}
+
+void OverviewToolsTest::cursorKeys_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("startColumn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QRect>("selection"); // none when empty
+    QTest::addColumn<int>("h"); // the level view's position after the key
+    QTest::addColumn<int>("v");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int both = Qt::ControlModifier | Qt::ShiftModifier;
+    // The view starts at (0, 0) with the cursor at (1, 0), or at (50, 5)
+    // showing rows 6 to 8, columns 50 to 53, with the cursor at (7, 51).
+    QTest::newRow("End") << 1 << 0 << int(Qt::Key_End) << none << 1 << 127 << QRect() << 124 << 0;
+    QTest::newRow("Home") << 7 << 51 << int(Qt::Key_Home) << none << 7 << 0 << QRect() << 0 << 5;
+    QTest::newRow("End of row 16") << 16 << 0 << int(Qt::Key_End) << none << 16 << 0 << QRect() << 0 << 13;
+    QTest::newRow("Ctrl+End") << 1 << 0 << int(Qt::Key_End) << ctrl << 16 << 0 << QRect() << 0 << 13;
+    QTest::newRow("Ctrl+Home") << 7 << 51 << int(Qt::Key_Home) << ctrl << 1 << 0 << QRect() << 0 << 0;
+    QTest::newRow("Shift+End") << 7 << 51 << int(Qt::Key_End) << shift << 7 << 127 << QRect(51, 7, 77, 1) << 124 << 5;
+    QTest::newRow("Ctrl+Shift+Home") << 7 << 51 << int(Qt::Key_Home) << both << 1 << 0 << QRect(0, 1, 52, 7) << 0 << 0;
+    QTest::newRow("Ctrl+Right") << 7 << 51 << int(Qt::Key_Right) << ctrl << 7 << 59 << QRect() << 56 << 5;
+    QTest::newRow("Ctrl+Left") << 7 << 51 << int(Qt::Key_Left) << ctrl << 7 << 43 << QRect() << 43 << 5;
+    QTest::newRow("Ctrl+Down") << 7 << 51 << int(Qt::Key_Down) << ctrl << 15 << 51 << QRect() << 50 << 12;
+    QTest::newRow("Ctrl+Up stops at row 1") << 7 << 51 << int(Qt::Key_Up) << ctrl << 1 << 51 << QRect() << 50 << 0;
+    QTest::newRow("Ctrl+Right stops at column 127") << 7 << 125 << int(Qt::Key_Right) << ctrl << 7 << 127 << QRect()
+                                                    << 124 << 5;
+    QTest::newRow("Ctrl+Down to row 16 at column 0") << 10 << 0 << int(Qt::Key_Down) << ctrl << 16 << 0 << QRect()
+                                                     << 0 << 13;
+    QTest::newRow("Ctrl+Shift+Right") << 7 << 51 << int(Qt::Key_Right) << both << 7 << 59 << QRect(51, 7, 9, 1) << 56
+                                      << 5;
+    // All 16 rows are in sight at 8 pixels a tile.
+    QTest::newRow("Page Down") << 7 << 51 << int(Qt::Key_PageDown) << none << 15 << 51 << QRect() << 50 << 12;
+    QTest::newRow("Page Up") << 7 << 51 << int(Qt::Key_PageUp) << none << 1 << 51 << QRect() << 50 << 0;
+    QTest::newRow("Shift+Page Down") << 7 << 51 << int(Qt::Key_PageDown) << shift << 15 << 51 << QRect(51, 7, 1, 9)
+                                     << 50 << 12;
+}
+
+void OverviewToolsTest::cursorKeys()
+{
+    QFETCH(int, startRow);
+    QFETCH(int, startColumn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QRect, selection);
+    QFETCH(int, h);
+    QFETCH(int, v);
+    bringUp();
+    frmLevel &level = *m_mdi->levelWindow();
+    // Brought to the start by the cursor's own first steps, then the view
+    // moved by its scroll bars.
+    for (int i = 1; i < startRow; ++i)
+        this->key(Qt::Key_Down);
+    for (int i = 0; i < startColumn; ++i)
+        this->key(Qt::Key_Right);
+    if (startRow == 7)
+        level.scrollTo(50, 5);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{startRow, startColumn}));
+    this->key(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{row, column}));
+    QCOMPARE(overview().selection(), selection.isNull() ? std::nullopt : std::optional(selection));
+    QCOMPARE(level.Horizontal()->value(), h);
+    QCOMPARE(level.Vertical()->value(), v);
+    QCOMPARE(overview().view(), (OverviewGeometry::ViewPosition{h, v}));
+}
+
+void OverviewToolsTest::pagesAreTheRowsInSight()
+{
+    bringUp();
+    // The window cut down to show five rows of the overview.
+    QScrollArea &area = *pane().scrollArea();
+    QMdiSubWindow &frame = *m_mdi->overviewFrame();
+    frame.resize(frame.width(), frame.height() - (area.viewport()->height() - 5 * 8));
+    QTRY_COMPARE(area.viewport()->height(), 5 * 8);
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{6, 0}));
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{11, 0}));
+    // The area scrolled to keep the cursor in sight.
+    QVERIFY(area.verticalScrollBar()->value() > 0);
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{16, 0}));
+    key(Qt::Key_PageUp, Qt::ShiftModifier);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{11, 0}));
+    QCOMPARE(overview().selection(), std::optional(QRect(0, 11, 1, 6)));
+}
+
+void OverviewToolsTest::selectAllAndDelete()
+{
+    m_state->LevelLayout[4096] = 0x2B;
+    bringUp();
+    const auto before = m_state->LevelLayout;
+    key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(overview().selection(), std::optional(QRect(0, 1, 128, 16)));
+    // Copied whole: row 16 past column 0 lies outside the layout.
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QCOMPARE(lines.last(), QStringLiteral("2B") + QStringLiteral(" --").repeated(127));
+    key(Qt::Key_B);
+    key(Qt::Key_Delete);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
     QCOMPARE(m_state->LevelLayout, before);
     QCOMPARE(m_session->undoStack().count(), 0);
 }

@@ -58,6 +58,11 @@ public:
     void paste();
     // Escape: the stamp goes, or else the selection.
     void dropStamp();
+    // Ctrl+A: every reachable byte selected.
+    void selectAll();
+    // Delete places nothing, for there is no empty tile: the status line
+    // says so.
+    void refuseDelete();
 
     // The keys of the overview, wherever its focus lies; false for keys it
     // does not take.
@@ -68,7 +73,8 @@ public:
 signals:
     // The user let go on a byte: the level view should go to (h, v).
     void viewRequested(int h, int v);
-    // What the pointer is over, as the tooltip says it; empty when it leaves.
+    // What the pointer is over, as the tooltip says it, empty when it leaves;
+    // after a cursor key, the cursor's byte until the pointer moves again.
     void hoverTextChanged(const QString &text);
     // A right click on a byte: its tile should become current.
     void tileChosen(quint8 tile);
@@ -106,7 +112,15 @@ private:
     void moveFrame(OverviewGeometry::ViewPosition from);
     void hover(std::optional<OverviewGeometry::Byte> byte);
     OverviewGeometry::ViewPosition framed() const { return m_drag.value_or(m_view); }
-    void moveCursor(int rows, int columns, bool extend);
+    // Where a cursor key takes the cursor, Ctrl held or not; nothing for
+    // other keys.
+    std::optional<OverviewGeometry::Byte> cursorTarget(int key, bool control) const;
+    int rowsInSight() const;
+    void moveCursorTo(OverviewGeometry::Byte to, bool extend);
+    void updateCursor();
+    QString describe(OverviewGeometry::Byte byte) const;
+    // The status line's text, sent on when it changes.
+    void showStatus(const QString &text);
     // Space and Return: the stamp, the selection filled, or the cursor's byte.
     void placeAtCursor();
 
@@ -130,4 +144,9 @@ private:
     std::optional<OverviewGeometry::Byte> m_anchor;
     OverviewGeometry::Byte m_cursor{OverviewGeometry::FirstRow, 0};
     bool m_focusShown = false;
+    // What the status line was last told, and whether the cursor or the
+    // pointer has it.
+    QString m_status;
+    bool m_statusFollowsCursor = false;
+    QPointF m_lastPointer{-1e9, -1e9};
 };
