@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -436,6 +437,12 @@ void frmMDI::placeChildWindows()
 
 void frmMDI::showOverview(bool shown)
 {
+    createOverview();
+    m_overviewFrame->setVisible(shown);
+}
+
+void frmMDI::createOverview()
+{
     if (!m_frmOverview) {
         m_frmOverview = new frmOverview(m_session, m_thumbnails, m_frmLevel->levelView());
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
@@ -453,8 +460,8 @@ void frmMDI::showOverview(bool shown)
         connect(m_frmLevel->Horizontal(), &QScrollBar::valueChanged, m_frmOverview, follow);
         follow();
         m_placement->placeOverview(*m_overviewFrame);
+        m_focusRing->addOverview(*m_overviewFrame->widget()->focusProxy());
     }
-    m_overviewFrame->setVisible(shown);
 }
 
 void frmMDI::showTiles(bool shown)
@@ -466,6 +473,24 @@ void frmMDI::showTiles(bool shown)
         m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
         connect(m_frmTiles, &frmTiles::hoverTextChanged, this, &frmMDI::showHoverText);
+        // The overview's keys from the chooser: the overview takes them
+        // even while it is hidden, and shows their outcome once shown.
+        connect(m_frmTiles, &frmTiles::toolRequested, this, [this](OverviewToolKind tool) {
+            createOverview();
+            m_frmOverview->setTool(tool);
+            const auto info = std::find_if(std::begin(OverviewTools), std::end(OverviewTools),
+                                           [tool](const OverviewToolInfo &each) { return each.kind == tool; });
+            statusBar()->showMessage(QStringLiteral("Overview tool: %1").arg(QLatin1String(info->name)), 4000);
+        });
+        connect(m_frmTiles, &frmTiles::selectAllRequested, this, [this] {
+            createOverview();
+            m_frmOverview->selectAll();
+        });
+        connect(m_frmTiles, &frmTiles::deleteRequested, this, [this] {
+            createOverview();
+            m_frmOverview->refuseDelete();
+        });
+        m_focusRing->addTiles(*m_frmTiles);
         connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
         m_placement->placeTiles(*m_tilesFrame);
     }

@@ -7,6 +7,7 @@
 #include "tileset/tilenames.h"
 #include "tileset/tileplaceholder.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@ frmTiles::frmTiles(EditorSession &session, TileThumbnails &thumbnails, QWidget *
     setFixedSize(TileGrid::Size);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_thumbnails, &TileThumbnails::tilesetChanged, this, [this] {
         if (isVisible())
             requestPictures();
@@ -34,7 +36,9 @@ frmTiles::frmTiles(EditorSession &session, TileThumbnails &thumbnails, QWidget *
     });
     connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, [this](quint8 tile) {
         update(TileGrid::TileRect(tile));
-        if (m_hovered == tile)
+        if (m_statusFollowsCursor && m_cursor == tile)
+            showStatus(describe(tile));
+        else if (m_hovered == tile)
             hover(tile);
     });
     showCurrentTile();
@@ -49,6 +53,11 @@ void frmTiles::showCurrentTile()
         m_framed = m_session.state().CurrentTile;
     if (before == m_framed)
         return;
+    // The cursor starts from the tile just made current.
+    if (m_framed && *m_framed != m_cursor) {
+        updateFrame(m_cursor);
+        m_cursor = *m_framed;
+    }
     updateFrame(before);
     updateFrame(m_framed);
 }
@@ -82,6 +91,11 @@ void frmTiles::paintEvent(QPaintEvent *event)
         const QRect rect = TileGrid::TileRect(*m_framed);
         painter.drawRect(QRectF(rect));
     }
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0, 255, 255), FrameWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(TileGrid::TileRect(m_cursor)).adjusted(3, 3, -3, -3));
+    }
 }
 
 void frmTiles::showEvent(QShowEvent *event)
@@ -98,6 +112,11 @@ void frmTiles::mousePressEvent(QMouseEvent *event)
 
 void frmTiles::mouseMoveEvent(QMouseEvent *event)
 {
+    // A move of the pointer itself gives the status line back to it.
+    if (event->globalPosition() != m_lastPointer) {
+        m_lastPointer = event->globalPosition();
+        m_statusFollowsCursor = false;
+    }
     hover(TileGrid::TileAt(event->position().toPoint()));
 }
 
@@ -117,18 +136,108 @@ void frmTiles::leaveEvent(QEvent *event)
     hover(std::nullopt);
 }
 
+QString frmTiles::describe(quint8 tile) const
+{
+    QString text = TileDescription(m_session.state().TilePrefix, tile);
+    const TileThumbnails::Thumbnail &thumbnail = m_thumbnails.thumbnail(tile);
+    if (thumbnail.status == TileThumbnails::Status::Unreadable)
+        text += u'\n' + UnreadableTileNote(thumbnail.fileName, thumbnail.problem);
+    return text;
+}
+
 void frmTiles::hover(std::optional<quint8> tile)
 {
     m_hovered = tile;
-    QString text;
-    if (tile) {
-        text = TileDescription(m_session.state().TilePrefix, *tile);
-        const TileThumbnails::Thumbnail &thumbnail = m_thumbnails.thumbnail(*tile);
-        if (thumbnail.status == TileThumbnails::Status::Unreadable)
-            text += u'\n' + UnreadableTileNote(thumbnail.fileName, thumbnail.problem);
-    }
-    if (text == toolTip())
+    const QString text = tile ? describe(*tile) : QString();
+    if (text != toolTip())
+        setToolTip(text);
+    if (!m_statusFollowsCursor)
+        showStatus(text);
+}
+
+void frmTiles::showStatus(const QString &text)
+{
+    if (text == m_status)
         return;
-    setToolTip(text);
+    m_status = text;
     emit hoverTextChanged(text);
+}
+
+std::optional<quint8> frmTiles::cursorTarget(int key, bool control) const
+{
+    using TileGrid::StepTile;
+    constexpr int All = TileGrid::Columns;
+    switch (key) {
+    case Qt::Key_Left: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, -1));
+    case Qt::Key_Right: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, 1));
+    case Qt::Key_Up: return control ? std::nullopt : std::optional(StepTile(m_cursor, -1, 0));
+    case Qt::Key_Down: return control ? std::nullopt : std::optional(StepTile(m_cursor, 1, 0));
+    // The whole grid is in sight: a page goes to the column's end.
+    case Qt::Key_PageUp: return control ? std::nullopt : std::optional(StepTile(m_cursor, -All, 0));
+    case Qt::Key_PageDown: return control ? std::nullopt : std::optional(StepTile(m_cursor, All, 0));
+    case Qt::Key_Home: return control ? quint8(0) : StepTile(m_cursor, 0, -All);
+    case Qt::Key_End: return control ? quint8(255) : StepTile(m_cursor, 0, All);
+    default: return std::nullopt;
+    }
+}
+
+void frmTiles::moveCursor(quint8 tile)
+{
+    updateFrame(m_cursor);
+    m_cursor = tile;
+    updateFrame(m_cursor);
+    m_statusFollowsCursor = true;
+    showStatus(describe(m_cursor));
+}
+
+void frmTiles::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier) {
+        if (const std::optional<quint8> to = cursorTarget(event->key(), modifiers == Qt::ControlModifier)) {
+            moveCursor(*to);
+            return;
+        }
+    }
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_A) {
+        emit selectAllRequested();
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a click on the tile.
+        emit tileChosen(m_cursor);
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        emit deleteRequested();
+        return;
+    default:
+        break;
+    }
+    for (const OverviewToolInfo &info : OverviewTools) {
+        if (event->key() == info.key) {
+            emit toolRequested(info.kind);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmTiles::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    updateFrame(m_cursor);
+}
+
+void frmTiles::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    updateFrame(m_cursor);
 }
