@@ -105,6 +105,8 @@ private slots:
     void refusedPasteTellsWhy();
     void zoomKeepsTheByteUnderThePointer();
     void picturesShowAtEveryZoom();
+    void zoomKeys_data();
+    void zoomKeys();
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
 
@@ -889,6 +891,45 @@ void OverviewToolsTest::picturesShowAtEveryZoom()
     key(Qt::Key_0, Qt::ControlModifier);
     key(Qt::Key_Minus, Qt::ControlModifier);
     shown(4);
+}
+
+void OverviewToolsTest::zoomKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("side"); // from 8 pixels a tile
+
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Shift+= (Ctrl and + on a US keyboard)")
+        << int(Qt::Key_Plus) << int(ctrl | Qt::ShiftModifier) << 16;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << 16;
+    QTest::newRow("Ctrl+Shift+=, sent as =") << int(Qt::Key_Equal) << int(ctrl | Qt::ShiftModifier) << 16;
+    QTest::newRow("Ctrl and the keypad's +") << int(Qt::Key_Plus) << int(ctrl | Qt::KeypadModifier) << 16;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << 4;
+    QTest::newRow("Ctrl and the keypad's -") << int(Qt::Key_Minus) << int(ctrl | Qt::KeypadModifier) << 4;
+    QTest::newRow("Ctrl+Shift+- (Ctrl+_)") << int(Qt::Key_Underscore) << int(ctrl | Qt::ShiftModifier) << 4;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << 8;
+    QTest::newRow("Ctrl and the keypad's 0") << int(Qt::Key_0) << int(ctrl | Qt::KeypadModifier) << 8;
+    QTest::newRow("+ alone") << int(Qt::Key_Plus) << int(Qt::NoModifier) << 8;
+    QTest::newRow("Alt and +") << int(Qt::Key_Plus) << int(Qt::AltModifier) << 8;
+}
+
+void OverviewToolsTest::zoomKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, side);
+    bringUp();
+    this->key(key, Qt::KeyboardModifiers(modifiers));
+    if (key == Qt::Key_0) {
+        QCOMPARE(overview().tileSide(), 8);
+        // From 32 pixels back to 8.
+        this->key(Qt::Key_Plus, Qt::ControlModifier);
+        this->key(Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(overview().tileSide(), 32);
+        this->key(key, Qt::KeyboardModifiers(modifiers));
+    }
+    QCOMPARE(overview().tileSide(), side);
 }
 
 void OverviewToolsTest::toolStrip()
