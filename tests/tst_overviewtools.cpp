@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -106,6 +107,8 @@ private slots:
     void zoomKeepsTheByteUnderThePointer();
     void picturesShowAtEveryZoom();
     void zoomKeys_data();
+    void windowFitsTheZoom_data();
+    void windowFitsTheZoom();
     void zoomKeys();
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
@@ -831,17 +834,19 @@ void OverviewToolsTest::refusedPasteTellsWhy()
 void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()
 {
     bringUp();
-    QScrollArea &area = *pane().scrollArea();
     QCOMPARE(overview().size(), QSize(1024, 128));
     // Ctrl and the wheel over byte (9, 100): 16, then 32 pixels a tile.
+    // The window grows and moves with the zoom: the byte stays at the same
+    // place on the screen.
     for (int side : {16, 32}) {
-        const QPoint inArea = area.viewport()->mapFromGlobal(overview().mapToGlobal(pixel(9, 100)));
+        const QPoint global = overview().mapToGlobal(pixel(9, 100));
         QWheelEvent wheel(pixel(9, 100), overview().mapToGlobal(QPointF(pixel(9, 100))), {}, QPoint(0, 120),
                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&overview(), &wheel);
         QCOMPARE(overview().tileSide(), side);
         QCOMPARE(overview().size(), QSize(128 * side, 16 * side));
-        const QPoint now = overview().mapFromGlobal(area.viewport()->mapToGlobal(inArea));
+        const QPoint now = overview().mapFromGlobal(global);
+        QVERIFY(m_mdi->mdiArea()->viewport()->rect().contains(m_mdi->overviewFrame()->geometry()));
         QCOMPARE(OverviewGeometry::ByteAt(now, side), std::optional(OverviewGeometry::Byte{9, 100}));
     }
     // Without Ctrl the wheel is left for the area to scroll by (Qt passes a
@@ -930,6 +935,52 @@ void OverviewToolsTest::zoomKeys()
         this->key(key, Qt::KeyboardModifiers(modifiers));
     }
     QCOMPARE(overview().tileSide(), side);
+}
+
+void OverviewToolsTest::windowFitsTheZoom_data()
+{
+    QTest::addColumn<int>("steps"); // of Ctrl++ (Ctrl+- when negative) from 8 pixels
+    QTest::addColumn<bool>("wholeWidth"); // every column in sight, no scroll bar along the bottom
+    QTest::addColumn<bool>("wholeHeight");
+
+    QTest::newRow("4 pixels") << -1 << true << true;
+    QTest::newRow("16 pixels") << 1 << false << true;
+    QTest::newRow("32 pixels") << 2 << false << false;
+}
+
+void OverviewToolsTest::windowFitsTheZoom()
+{
+    QFETCH(int, steps);
+    QFETCH(bool, wholeWidth);
+    QFETCH(bool, wholeHeight);
+    bringUp();
+    // The pointer away from the overview: the cursor's byte, (4, 60), stays
+    // in place on the screen.
+    QCursor::setPos(0, 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    for (int i = 0; i < 60; ++i)
+        key(Qt::Key_Right);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{4, 60}));
+    const QPoint global = overview().mapToGlobal(pixel(4, 60));
+    for (int i = 0; i < std::abs(steps); ++i)
+        key(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+    const int side = overview().tileSide();
+    QCOMPARE(side, steps > 0 ? 8 << steps : 8 >> -steps);
+    QCOMPARE(OverviewGeometry::ByteAt(overview().mapFromGlobal(global), side), std::optional(OverviewGeometry::Byte{4, 60}));
+    QScrollArea &area = *pane().scrollArea();
+    QVERIFY(m_mdi->mdiArea()->viewport()->rect().contains(m_mdi->overviewFrame()->geometry()));
+    // What shows: all of the overview along a side, and nothing beside it,
+    // or as much as the main window's area has room for.
+    const QSize content(128 * side, 16 * side);
+    QCOMPARE(area.viewport()->width() == content.width(), wholeWidth);
+    QCOMPARE(area.viewport()->height() == content.height(), wholeHeight);
+    QCOMPARE(area.horizontalScrollBar()->isVisible(), !wholeWidth);
+    if (!wholeWidth)
+        QCOMPARE(m_mdi->overviewFrame()->width(), m_mdi->mdiArea()->viewport()->width());
+    QVERIFY(area.viewport()->width() <= content.width());
+    QVERIFY(area.viewport()->height() <= content.height());
 }
 
 void OverviewToolsTest::toolStrip()

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,7 +94,7 @@ private:
 };
 
 // Scrolls its content when the window is made smaller than the content,
-// and is never made larger.
+// and is never made larger than the content and its scroll bars.
 class FittingScrollArea : public QScrollArea
 {
 public:
@@ -102,13 +103,30 @@ public:
         setWidget(content);
         setWindowTitle(content->windowTitle());
         setWidgetResizable(false);
-        setMaximumSize(sizeHint());
+        fit();
+        content->installEventFilter(this);
     }
 
     QSize sizeHint() const override
     {
         const int frame = 2 * frameWidth();
         return widget()->size() + QSize(frame, frame);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::Resize)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setMaximumSize(sizeHint() + QSize(bar, bar));
+        updateGeometry();
     }
 };
 
@@ -445,9 +463,13 @@ void frmMDI::createOverview()
 {
     if (!m_frmOverview) {
         m_frmOverview = new frmOverview(m_session, m_thumbnails, m_frmLevel->levelView());
+        auto *pane = new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview));
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
-            new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview)), m_overviewAction, windowIcon(),
-            [this](bool next) { return m_focusRing->move(next); }));
+            pane, m_overviewAction, windowIcon(), [this](bool next) { return m_focusRing->move(next); }));
+        connect(pane, &OverviewPane::contentResized, this, [this, pane](QPoint global, QPoint contentPixel) {
+            m_placement->fitOverview(*m_overviewFrame, *pane->scrollArea(), m_frmOverview->size(), global,
+                                     contentPixel);
+        });
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmOverview, &frmOverview::tileChosen, m_frmList, &frmList::chooseTile);

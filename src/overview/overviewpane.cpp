@@ -132,7 +132,7 @@ QPoint OverviewPane::zoomAnchor() const
     const QPoint under = m_overview.mapFromGlobal(QCursor::pos());
     if (m_overview.rect().contains(under) && m_area->viewport()->rect().contains(m_area->viewport()->mapFromGlobal(QCursor::pos())))
         return under;
-    return m_overview.mapFrom(m_area->viewport(), m_area->viewport()->rect().center());
+    return OverviewGeometry::ByteRect(m_overview.cursor(), m_overview.tileSide()).center();
 }
 
 void OverviewPane::zoom(int steps, QPoint at)
@@ -153,11 +153,13 @@ void OverviewPane::zoomTo(int side, QPoint at)
     const int before = m_overview.tileSide();
     if (side == before)
         return;
-    // Where the pixel lies in the area, and where it lies in the overview
+    // Where the pixel lies on the screen, and where it lies in the overview
     // at the new size.
-    const QPoint inArea = at + m_overview.pos();
+    const QPoint global = m_overview.mapToGlobal(at);
     const QPoint scaled = at * side / before;
     m_overview.setTileSide(side);
-    m_area->horizontalScrollBar()->setValue(scaled.x() - inArea.x());
-    m_area->verticalScrollBar()->setValue(scaled.y() - inArea.y());
+    emit contentResized(global, scaled);
+    const QPoint inViewport = m_area->viewport()->mapFromGlobal(global);
+    m_area->horizontalScrollBar()->setValue(scaled.x() - inViewport.x());
+    m_area->verticalScrollBar()->setValue(scaled.y() - inViewport.y());
 }
