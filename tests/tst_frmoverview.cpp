@@ -85,6 +85,7 @@ private slots:
     void chooserFramesTheCurrentTile();
     void chooserCursorKeys_data();
     void chooserCursorKeys();
+    void chooserCursorShowsWithTheFocus();
     void chooserSpaceChoosesAsAClick_data();
     void chooserSpaceChoosesAsAClick();
     void chooserPassesTheOverviewKeysOn();
@@ -530,12 +531,16 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QVERIFY(repainted.contains(QPoint(0, 10)));
     tiles.removeEventFilter(&watcher);
     const QImage image = onScreen(&tiles);
-    const QColor frame = tiles.palette().color(QPalette::Highlight);
+    const QColor frame(Qt::white);
     // Tile 3's picture lies at pixels 88..115 by 1..28; the frame takes the
-    // line around it and the picture's outermost pixels.
+    // line around it and the picture's outermost pixels in white, the next
+    // pixels in black.
     QCOMPARE(image.pixelColor(87, 10), frame);
     QCOMPARE(image.pixelColor(88, 10), frame);
-    QCOMPARE(image.pixelColor(89, 10), Fixtures::tileColour(3));
+    QCOMPARE(image.pixelColor(89, 10), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(115, 28), frame);
+    QCOMPARE(image.pixelColor(114, 27), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(90, 10), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(100, 15), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(10, 15), Fixtures::tileColour(0));
     QCOMPARE(image.pixelColor(0, 15), QColor(Qt::black));
@@ -587,6 +592,35 @@ void FrmOverviewTest::chooserCursorKeys()
     const QString hex = QString::number(tile, 16).toUpper();
     QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile %1 (a%1.gif)").arg(hex));
     QCOMPARE(m_state->CurrentTile, quint8(start));
+}
+
+void FrmOverviewTest::chooserCursorShowsWithTheFocus()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QColor cyan(0, 255, 255);
+    // On the current tile, 0: cyan with white inside.
+    tiles.setFocus();
+    QTRY_VERIFY(tiles.hasFocus());
+    QImage image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(0, 10), cyan);
+    QCOMPARE(image.pixelColor(2, 10), QColor(Qt::white));
+    // On tile 1 (pixels 30..57): cyan there, tile 0 white again.
+    QTest::keyClick(&tiles, Qt::Key_Right);
+    image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(29, 10), cyan);
+    QCOMPARE(image.pixelColor(30, 10), cyan);
+    QCOMPARE(image.pixelColor(31, 10), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(32, 10), Fixtures::tileColour(1));
+    QCOMPARE(image.pixelColor(0, 10), QColor(Qt::white));
+    // Without the focus, no cursor.
+    m_mdi->levelWindow()->setFocus();
+    QTRY_VERIFY(!tiles.hasFocus());
+    image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(30, 10), Fixtures::tileColour(1));
+    QCOMPARE(image.pixelColor(58, 10), QColor(Qt::black));
 }
 
 void FrmOverviewTest::chooserSpaceChoosesAsAClick_data()

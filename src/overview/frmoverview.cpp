@@ -26,8 +26,6 @@ using namespace OverviewGeometry;
 
 namespace {
 
-const QColor CursorColour(0, 255, 255);
-const QColor SelectionColour(255, 255, 255);
 const QString DeleteRefusal = QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead.");
 
 // Calls visit(byte, index) for every reachable byte inside the layout.
@@ -46,7 +44,7 @@ void forEachByte(Visit visit)
 // What the cursor's marks cover.
 QRect CursorRect(Byte byte, int side)
 {
-    return ByteRect(byte, side);
+    return MarkBounds(ByteRect(byte, side));
 }
 
 } // namespace
@@ -199,9 +197,9 @@ void frmOverview::paintEvent(QPaintEvent *event)
     PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
     current().paintOver(painter, m_side);
     if (m_selection)
-        PaintOutline(painter, AreaRect(*m_selection, m_side), 1, SelectionColour);
+        PaintSelectionMark(painter, AreaRect(*m_selection, m_side));
     if (m_focusShown)
-        PaintOutline(painter, ByteRect(m_cursor, m_side).adjusted(1, 1, -1, -1), 1, CursorColour);
+        PaintCursorMark(painter, ByteRect(m_cursor, m_side), m_side);
 }
 
 void frmOverview::showEvent(QShowEvent *event)
@@ -504,5 +502,6 @@ void frmOverview::setSelection(std::optional<QRect> area)
 
 void frmOverview::updateArea(const QRect &bytes)
 {
-    update(AreaRect(bytes, m_side));
+    // With the marks around the area.
+    update(MarkBounds(AreaRect(bytes, m_side)));
 }

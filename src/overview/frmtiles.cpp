@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int FrameWidth = 2;
+// How far the frames reach beyond a picture.
+constexpr int FrameReach = 1;
 
 } // namespace
 
@@ -65,7 +67,7 @@ void frmTiles::showCurrentTile()
 void frmTiles::updateFrame(std::optional<quint8> tile)
 {
     if (tile)
-        update(TileGrid::TileRect(*tile).adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth));
+        update(TileGrid::TileRect(*tile).adjusted(-FrameReach, -FrameReach, FrameReach, FrameReach));
 }
 
 void frmTiles::requestPictures()
@@ -83,19 +85,22 @@ void frmTiles::paintEvent(QPaintEvent *event)
         if (rect.intersects(event->rect()))
             PaintThumbnail(painter, rect, m_thumbnails, quint8(tile), TileGrid::TileSide);
     }
-    if (m_framed) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), FrameWidth));
-        painter.setBrush(Qt::NoBrush);
-        // A pen of width 2 on the rectangle's edge covers the line between
-        // tiles and the picture's outermost pixel.
-        const QRect rect = TileGrid::TileRect(*m_framed);
-        painter.drawRect(QRectF(rect));
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(0, 255, 255), FrameWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(TileGrid::TileRect(m_cursor)).adjusted(3, 3, -3, -3));
-    }
+    // The current tile and the keyboard cursor each ringed as the overview's
+    // cursor is: 2 pixels of colour over the line around the picture and
+    // its outermost pixels, 1 of contrast inside. On one tile, the cursor's
+    // cyan with a white line inside.
+    const bool cursorShown = hasFocus();
+    if (m_framed && !(cursorShown && *m_framed == m_cursor))
+        paintFrame(painter, *m_framed, Qt::white, Qt::black);
+    if (cursorShown)
+        paintFrame(painter, m_cursor, QColor(0, 255, 255), m_framed == m_cursor ? Qt::white : Qt::black);
+}
+
+void frmTiles::paintFrame(QPainter &painter, quint8 tile, const QColor &colour, const QColor &inside) const
+{
+    const QRect rect = TileGrid::TileRect(tile);
+    PaintOutline(painter, rect.adjusted(-1, -1, 1, 1), FrameWidth, colour);
+    PaintOutline(painter, rect.adjusted(1, 1, -1, -1), 1, inside);
 }
 
 void frmTiles::showEvent(QShowEvent *event)

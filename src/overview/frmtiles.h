@@ -7,6 +7,7 @@
 #include <optional>
 
 class EditorSession;
+class QPainter;
 class TileThumbnails;
 
 // The tile chooser: all 256 tiles of the tileset in a 16 by 16 grid, the
@@ -56,6 +57,7 @@ private:
     void requestPictures();
     void hover(std::optional<quint8> tile);
     void updateFrame(std::optional<quint8> tile);
+    void paintFrame(QPainter &painter, quint8 tile, const QColor &colour, const QColor &inside) const;
 
     EditorSession &m_session;
     TileThumbnails &m_thumbnails;
