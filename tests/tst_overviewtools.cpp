@@ -100,6 +100,7 @@ private slots:
     void cursorKeys();
     void pagesAreTheRowsInSight();
     void selectAllAndDelete();
+    void pickAtTheCursor();
     void levelCellsFollow();
     void copyAndPaste();
     void stampShowsOverTheBytes();
@@ -729,6 +730,26 @@ void OverviewToolsTest::selectAllAndDelete()
     QCOMPARE(m_mdi->statusBar()->currentMessage(),
              QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
     QCOMPARE(m_state->LevelLayout, before);
+    QCOMPARE(m_session->undoStack().count(), 0);
+}
+
+void OverviewToolsTest::pickAtTheCursor()
+{
+    m_state->LevelLayout[at(2, 3)] = 0xFD;
+    bringUp();
+    choose(0x10);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_P);
+    // As a right click there: the palette, its sample, the status line and
+    // the chooser's frame follow.
+    QCOMPARE(m_state->CurrentTile, quint8(0xFD));
+    frmList &palette = *m_mdi->paletteWindow();
+    QCOMPARE(palette.vScroll()->value(), 251);
+    QCOMPARE(palette.imgSample()->picture().tile, quint8(0xFD));
+    QCOMPARE(m_mdi->currentTileStatus()->text(), QStringLiteral("Current tile: FD"));
     QCOMPARE(m_session->undoStack().count(), 0);
 }
 

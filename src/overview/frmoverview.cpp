@@ -306,6 +306,10 @@ bool frmOverview::handleKey(QKeyEvent *event)
     case Qt::Key_Backspace:
         refuseDelete();
         return true;
+    case Qt::Key_P:
+        // As a right click on the cursor's byte.
+        emit tileChosen(layout()[LayoutIndex(m_cursor)]);
+        return true;
     default:
         break;
     }

@@ -21,8 +21,8 @@ class TileThumbnails;
 // button goes to the current tool: with Navigate, the default, a click or a
 // drag asks for the view position that shows the byte let go on; the others
 // edit the layout through the level view, each edit one step for undo. A
-// right click makes the tile under the pointer current. Keys move a cursor
-// byte, which the view follows, and extend a selection.
+// right click, or P, makes the tile under the pointer or the cursor current.
+// Keys move a cursor byte, which the view follows, and extend a selection.
 class frmOverview : public QWidget, private OverviewToolHost
 {
     Q_OBJECT
@@ -76,7 +76,8 @@ signals:
     // What the pointer is over, as the tooltip says it, empty when it leaves;
     // after a cursor key, the cursor's byte until the pointer moves again.
     void hoverTextChanged(const QString &text);
-    // A right click on a byte: its tile should become current.
+    // A right click on a byte, or P on the cursor's: its tile should become
+    // current.
     void tileChosen(quint8 tile);
     void toolChanged(OverviewToolKind tool);
     // The cursor moved to the given pixels, which should be kept in sight.
