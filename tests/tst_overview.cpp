@@ -320,9 +320,13 @@ void OverviewTest::marksAtEveryZoom()
         QPainter painter(&image);
         // The view at (50, 1): columns 50..53, rows 2..4.
         PaintOverview(painter, image.rect(), {layout, saved, thumbnails, {50, 1}, side});
-        PaintCursorMark(painter, OverviewGeometry::ByteRect({6, 30}, side), side);
+        PaintCursorMark(painter, OverviewGeometry::ByteRect({6, 30}, side), side, image.rect());
         // Rows 9 and 10, columns 60 to 62.
-        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(60, 9, 3, 2), side));
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(60, 9, 3, 2), side), image.rect());
+        // Every byte selected, rows 1 to 16, all columns, and the cursor at
+        // the top left corner: the rings keep inside the picture.
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(0, 1, 128, 16), side), image.rect());
+        PaintCursorMark(painter, OverviewGeometry::ByteRect({1, 0}, side), side, image.rect());
     }
     const QColor picture = Fixtures::tileColour(0);
     const QColor black(0, 0, 0);
@@ -369,6 +373,20 @@ void OverviewTest::marksAtEveryZoom()
     QCOMPARE(at({10, 62}, side + 1, side + 1), black);
     QCOMPARE(shown(selected, picture), 1.0);
     QCOMPARE(shown({10, 62}, picture), 1.0);
+
+    // Along the picture's edges the selection's white, black just inside;
+    // at the top left corner the cursor's cyan, black just inside.
+    QCOMPARE(at({1, 0}, 0, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, side / 2, 0), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, ring - 1, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, ring, side / 2), black);
+    QCOMPARE(at({1, 0}, side / 2, ring), black);
+    QCOMPARE(at({1, 0}, side / 2, side / 2), picture);
+    QCOMPARE(at({3, 0}, 0, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at({3, 0}, 1, side / 2), black);
+    QCOMPARE(at({1, 40}, side / 2, 0), QColor(255, 255, 255));
+    QCOMPARE(at({16, 127}, side - 1, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at({16, 127}, side - 2, side / 2), black);
 
     // The view frame: yellow along the edge of its 4 by 3 bytes, black
     // inside it from 16 pixels on; the corner byte keeps more than half its

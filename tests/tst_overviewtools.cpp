@@ -720,6 +720,11 @@ void OverviewToolsTest::selectAllAndDelete()
     const auto before = m_state->LevelLayout;
     key(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(overview().selection(), std::optional(QRect(0, 1, 128, 16)));
+    // Its white ring runs along the overview's edges, inside them.
+    const QImage picture = overview().grab().toImage();
+    QCOMPARE(picture.pixelColor(0, 60), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(1023, 60), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(500, 127), QColor(Qt::white));
     // Copied whole: row 16 past column 0 lies outside the layout.
     key(Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);

@@ -197,9 +197,9 @@ void frmOverview::paintEvent(QPaintEvent *event)
     PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
     current().paintOver(painter, m_side);
     if (m_selection)
-        PaintSelectionMark(painter, AreaRect(*m_selection, m_side));
+        PaintSelectionMark(painter, AreaRect(*m_selection, m_side), rect());
     if (m_focusShown)
-        PaintCursorMark(painter, ByteRect(m_cursor, m_side), m_side);
+        PaintCursorMark(painter, ByteRect(m_cursor, m_side), m_side, rect());
 }
 
 void frmOverview::showEvent(QShowEvent *event)

@@ -50,17 +50,30 @@ void PaintChangedMark(QPainter &painter, const QRect &byte, int side)
     }
 }
 
-void PaintCursorMark(QPainter &painter, const QRect &byte, int side)
+namespace {
+
+// A ring of width pixels of colour around rect and a black one around that;
+// on a side where they would leave bounds, the colour runs along the
+// bounds' edge and the black just inside it.
+void paintRings(QPainter &painter, const QRect &rect, int width, const QColor &colour, const QRect &bounds)
 {
-    const int width = side >= 16 ? 2 : 1;
-    PaintOutline(painter, byte.adjusted(-width, -width, width, width), width, CursorColour);
-    PaintOutline(painter, byte.adjusted(-width - 1, -width - 1, width + 1, width + 1), 1, Edge);
+    const QRect coloured = rect.adjusted(-width, -width, width, width) & bounds;
+    const QRect edged =
+        rect.adjusted(-width - 1, -width - 1, width + 1, width + 1) & bounds.adjusted(width, width, -width, -width);
+    PaintOutline(painter, edged, 1, Edge);
+    PaintOutline(painter, coloured, width, colour);
 }
 
-void PaintSelectionMark(QPainter &painter, const QRect &area)
+} // namespace
+
+void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect &bounds)
 {
-    PaintOutline(painter, area.adjusted(-1, -1, 1, 1), 1, SelectionColour);
-    PaintOutline(painter, area.adjusted(-2, -2, 2, 2), 1, Edge);
+    paintRings(painter, byte, side >= 16 ? 2 : 1, CursorColour, bounds);
+}
+
+void PaintSelectionMark(QPainter &painter, const QRect &area, const QRect &bounds)
+{
+    paintRings(painter, area, 1, SelectionColour, bounds);
 }
 
 QRect MarkBounds(const QRect &rect)

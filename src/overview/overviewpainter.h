@@ -38,10 +38,12 @@ void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor 
 // top left, edged in black from 8 pixels a tile on.
 void PaintChangedMark(QPainter &painter, const QRect &byte, int side);
 // The keyboard cursor: a cyan ring around the byte, 2 pixels wide from 16
-// pixels a tile on, and a black ring around that.
-void PaintCursorMark(QPainter &painter, const QRect &byte, int side);
-// The selection: a white ring around its bytes and a black one around that.
-void PaintSelectionMark(QPainter &painter, const QRect &area);
+// pixels a tile on, and a black ring around that. Where a ring would fall
+// outside bounds, the overview's picture, it keeps just inside it there.
+void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect &bounds);
+// The selection: a white ring around its bytes and a black one around that,
+// kept inside bounds as the cursor's are.
+void PaintSelectionMark(QPainter &painter, const QRect &area, const QRect &bounds);
 // What a mark around rect covers, for repainting.
 QRect MarkBounds(const QRect &rect);
 
