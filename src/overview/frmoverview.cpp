@@ -26,8 +26,6 @@ using namespace OverviewGeometry;
 
 namespace {
 
-const QString DeleteRefusal = QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead.");
-
 // Calls visit(byte, index) for every reachable byte inside the layout.
 template<typename Visit>
 void forEachByte(Visit visit)
@@ -355,7 +353,8 @@ void frmOverview::selectAll()
 
 void frmOverview::refuseDelete()
 {
-    emit refused(DeleteRefusal);
+    emit refused(
+        QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
 }
 
 void frmOverview::setFocusShown(bool shown)
