@@ -663,9 +663,12 @@ void FrmOverviewTest::chooserPassesTheOverviewKeysOn()
     m_mdi->tilesAction()->trigger();
     frmTiles &tiles = *m_mdi->tilesWindow();
     m_loader.reset();
-    // The overview not yet shown takes the tool, and shows it when it is.
-    QTest::keyClick(&tiles, Qt::Key_F);
+    // The overview not yet made takes Ctrl+A's selection, then the tool,
+    // and shows them when it is shown.
+    QTest::keyClick(&tiles, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(m_mdi->overviewWindow());
+    QCOMPARE(m_mdi->overviewWindow()->selection(), std::optional(QRect(0, 1, 128, 16)));
+    QTest::keyClick(&tiles, Qt::Key_F);
     QVERIFY(!m_mdi->overviewFrame()->isVisible());
     QCOMPARE(m_mdi->overviewWindow()->tool(), OverviewToolKind::Fill);
     QCOMPARE(m_mdi->statusBar()->currentMessage(), QStringLiteral("Overview tool: Fill"));
