@@ -760,6 +760,17 @@ void RealDesktopTest::aLevelEditedFromTheKeyboardAlone()
     QCOMPARE(saved.size(), expected.size());
     for (qsizetype i = 0; i < saved.size(); ++i)
         QVERIFY2(saved[i] == expected[i], qPrintable(QStringLiteral("byte %1").arg(i)));
+
+    // Ctrl+Tab reaches the chooser as it reaches the other child windows,
+    // and its keys work there.
+    for (int i = 0; i < 6 && QApplication::focusWidget() != &tiles; ++i) {
+        press("ctrl+Tab");
+        QTest::qWait(50);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), &tiles);
+    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), &tiles);
+    type({"ctrl+End", "space"});
+    QTRY_COMPARE(state.CurrentTile, quint8(0xFF));
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 }
 
