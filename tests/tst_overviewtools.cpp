@@ -969,9 +969,14 @@ void OverviewToolsTest::windowFitsTheZoom_data()
     QTest::addColumn<bool>("wholeWidth"); // every column in sight, no scroll bar along the bottom
     QTest::addColumn<bool>("wholeHeight");
 
-    QTest::newRow("4 pixels") << -1 << true << true;
-    QTest::newRow("16 pixels") << 1 << false << true;
-    QTest::newRow("32 pixels") << 2 << false << false;
+    QTest::addColumn<bool>("atFoot"); // the window dragged mostly past the area's foot
+
+    QTest::newRow("4 pixels") << -1 << true << true << false;
+    QTest::newRow("16 pixels") << 1 << false << true << false;
+    QTest::newRow("32 pixels") << 2 << false << false << false;
+    // Kept in place, the byte would leave the window mostly past the area's
+    // foot: the window comes back inside, as low as it goes.
+    QTest::newRow("4 pixels at the foot") << -1 << true << true << true;
 }
 
 void OverviewToolsTest::windowFitsTheZoom()
@@ -979,24 +984,35 @@ void OverviewToolsTest::windowFitsTheZoom()
     QFETCH(int, steps);
     QFETCH(bool, wholeWidth);
     QFETCH(bool, wholeHeight);
+    QFETCH(bool, atFoot);
     bringUp();
     // The pointer away from the overview: the cursor's byte, (4, 60), stays
     // in place on the screen.
     QCursor::setPos(0, 0);
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
-    for (int i = 0; i < 60; ++i)
-        key(Qt::Key_Right);
-    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{4, 60}));
-    const QPoint global = overview().mapToGlobal(pixel(4, 60));
+    const OverviewGeometry::Byte cursor = atFoot ? OverviewGeometry::Byte{1, 0} : OverviewGeometry::Byte{4, 60};
+    QMdiSubWindow &frame = *m_mdi->overviewFrame();
+    const QRect work = m_mdi->mdiArea()->viewport()->rect();
+    if (atFoot) {
+        frame.move(frame.x(), work.bottom() - 60);
+    } else {
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        for (int i = 0; i < 60; ++i)
+            key(Qt::Key_Right);
+    }
+    QCOMPARE(overview().cursor(), cursor);
+    const QPoint global = overview().mapToGlobal(pixel(cursor.row, cursor.column));
     for (int i = 0; i < std::abs(steps); ++i)
         key(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
     const int side = overview().tileSide();
     QCOMPARE(side, steps > 0 ? 8 << steps : 8 >> -steps);
-    QCOMPARE(OverviewGeometry::ByteAt(overview().mapFromGlobal(global), side), std::optional(OverviewGeometry::Byte{4, 60}));
     QScrollArea &area = *pane().scrollArea();
-    QVERIFY(m_mdi->mdiArea()->viewport()->rect().contains(m_mdi->overviewFrame()->geometry()));
+    QVERIFY(work.contains(frame.geometry()));
+    if (atFoot)
+        QCOMPARE(frame.geometry().bottom(), work.bottom());
+    else
+        QCOMPARE(OverviewGeometry::ByteAt(overview().mapFromGlobal(global), side), std::optional(cursor));
     // What shows: all of the overview along a side, and nothing beside it,
     // or as much as the main window's area has room for.
     const QSize content(128 * side, 16 * side);
