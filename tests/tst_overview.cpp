@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -49,7 +50,9 @@ private slots:
     void marksAtEveryZoom_data();
     void marksAtEveryZoom();
     void picturesBeforeTheyArrive();
+    void finePatternsComeOutGrey();
     void anotherTilesetDropsWhatIsStillDecoding();
+    void anotherTilesetWhileEveryDecoderIsBusyArrivesWhole();
     void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
     void readsOneFilePerTurnWithinTheBudget();
@@ -322,10 +325,10 @@ void OverviewTest::marksAtEveryZoom()
         PaintOverview(painter, image.rect(), {layout, saved, thumbnails, {50, 1}, side});
         PaintCursorMark(painter, OverviewGeometry::ByteRect({6, 30}, side), side, image.rect());
         // Rows 9 and 10, columns 60 to 62.
-        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(60, 9, 3, 2), side), image.rect());
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(60, 9, 3, 2), side), side);
         // Every byte selected, rows 1 to 16, all columns, and the cursor at
         // the top left corner: the rings keep inside the picture.
-        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(0, 1, 128, 16), side), image.rect());
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(0, 1, 128, 16), side), side);
         PaintCursorMark(painter, OverviewGeometry::ByteRect({1, 0}, side), side, image.rect());
     }
     const QColor picture = Fixtures::tileColour(0);
@@ -364,18 +367,20 @@ void OverviewTest::marksAtEveryZoom()
     QCOMPARE(at(cursor, -ring - 2, side / 2), picture);
     QCOMPARE(shown(cursor, picture), 1.0);
 
-    // The selection: a white ring around it, black around that.
+    // The selection: a white outline along its edge, black inside it from
+    // 16 pixels on; its corner bytes keep most of their picture.
     const Byte selected{9, 60};
-    QCOMPARE(at(selected, -1, side / 2), QColor(255, 255, 255));
-    QCOMPARE(at(selected, -2, side / 2), black);
-    QCOMPARE(at(selected, side / 2, -1), QColor(255, 255, 255));
-    QCOMPARE(at({10, 62}, side, side), QColor(255, 255, 255));
-    QCOMPARE(at({10, 62}, side + 1, side + 1), black);
-    QCOMPARE(shown(selected, picture), 1.0);
-    QCOMPARE(shown({10, 62}, picture), 1.0);
+    QCOMPARE(at(selected, 0, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at(selected, side / 2, 0), QColor(255, 255, 255));
+    QCOMPARE(at(selected, 1, side / 2), contrast ? black : picture);
+    QCOMPARE(at(selected, -1, side / 2), picture);
+    QCOMPARE(at({10, 62}, side - 1, side - 1), QColor(255, 255, 255));
+    QCOMPARE(at({10, 62}, side, side), picture);
+    QCOMPARE(at({9, 61}, side / 2, side / 2), picture);
+    QVERIFY(shown(selected, picture) > 0.5);
 
-    // Along the picture's edges the selection's white, black just inside;
-    // at the top left corner the cursor's cyan, black just inside.
+    // Along the picture's edges the selection's white; at the top left
+    // corner the cursor's cyan, black just inside.
     QCOMPARE(at({1, 0}, 0, side / 2), QColor(0, 255, 255));
     QCOMPARE(at({1, 0}, side / 2, 0), QColor(0, 255, 255));
     QCOMPARE(at({1, 0}, ring - 1, side / 2), QColor(0, 255, 255));
@@ -383,10 +388,9 @@ void OverviewTest::marksAtEveryZoom()
     QCOMPARE(at({1, 0}, side / 2, ring), black);
     QCOMPARE(at({1, 0}, side / 2, side / 2), picture);
     QCOMPARE(at({3, 0}, 0, side / 2), QColor(255, 255, 255));
-    QCOMPARE(at({3, 0}, 1, side / 2), black);
     QCOMPARE(at({1, 40}, side / 2, 0), QColor(255, 255, 255));
     QCOMPARE(at({16, 127}, side - 1, side / 2), QColor(255, 255, 255));
-    QCOMPARE(at({16, 127}, side - 2, side / 2), black);
+    QCOMPARE(at({16, 127}, side - 2, side / 2), contrast ? black : QColor(48, 48, 48));
 
     // The view frame: yellow along the edge of its 4 by 3 bytes, black
     // inside it from 16 pixels on; the corner byte keeps more than half its
@@ -441,6 +445,48 @@ void OverviewTest::picturesBeforeTheyArrive()
     QCOMPARE(QColor(thumbnails.image(0, 28).pixel(27, 27)), Fixtures::tileColour(0));
 }
 
+void OverviewTest::finePatternsComeOutGrey()
+{
+    // Black and white pixels in turn, as fine as a picture can be.
+    const QString folder = m_dir.filePath("fine/");
+    QString error;
+    QVERIFY2(Fixtures::writeTilePictures(folder, "f",
+                                         [](quint8 tile) {
+                                             if (tile != 0x10)
+                                                 return QImage();
+                                             QImage image(128, 128, QImage::Format_RGB32);
+                                             for (int y = 0; y < 128; ++y)
+                                                 for (int x = 0; x < 128; ++x)
+                                                     image.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
+                                             return image;
+                                         },
+                                         &error),
+             qPrintable(error));
+    const std::unique_ptr<TileThumbnails> thumbnails = decoded(folder, "f", {0x10});
+    const auto grey = [](QColor colour) {
+        return colour.red() > 96 && colour.red() < 160 && colour.green() > 96 && colour.green() < 160
+               && colour.blue() > 96 && colour.blue() < 160;
+    };
+    // The overview's 8 pixels and the chooser's 28, each pixel of them grey.
+    for (int side : {8, 28}) {
+        const QImage image = thumbnails->image(0x10, side);
+        QCOMPARE(image.size(), QSize(side, side));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                QVERIFY2(grey(image.pixelColor(x, y)), qPrintable(QStringLiteral("side %1, pixel (%2, %3) is %4")
+                                                                       .arg(side)
+                                                                       .arg(x)
+                                                                       .arg(y)
+                                                                       .arg(image.pixelColor(x, y).name())));
+    }
+    // So it shows in the overview, away from the view's frame.
+    Layout layout;
+    layout.fill(0x10);
+    const QImage overview = paint(layout, layout, *thumbnails, {0, 0});
+    for (const QPoint at : {QPoint(400, 100), QPoint(803, 61), QPoint(1019, 110)})
+        QVERIFY2(grey(overview.pixelColor(at)), qPrintable(overview.pixelColor(at).name()));
+}
+
 void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
 {
     TileThumbnails thumbnails({8, 28});
@@ -463,6 +509,35 @@ void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
     QCOMPARE(arrived, (QList<quint8>{1, 2}));
     QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
     QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+void OverviewTest::anotherTilesetWhileEveryDecoderIsBusyArrivesWhole()
+{
+    // Decoders held until let go, so that every one is busy and as many
+    // files again wait for one: then no further file is read.
+    QSemaphore go;
+    std::atomic<int> started = 0;
+    TileThumbnails thumbnails({8}, [&](const QByteArray &bytes, QString *error) {
+        ++started;
+        go.tryAcquire(1, 10000);
+        return DecodeTileGif(bytes, error);
+    });
+    thumbnails.setTileset(m_a, "a");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(started.load(), QThread::idealThreadCount());
+    QTest::qWait(50);
+
+    // They end, and the other tileset comes before their pictures do.
+    go.release(1 << 20);
+    thumbnails.setTileset(m_b, "b");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails.decoding(), 0, 10000);
+    for (int tile = 0; tile < 256; ++tile) {
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Ready);
+        QCOMPARE(thumbnails.image(quint8(tile), 8).pixelColor(4, 4), Fixtures::tileColour(quint8(tile), 1));
+    }
 }
 
 void OverviewTest::missingPicturesEachArriveWithTheirReason()

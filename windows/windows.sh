@@ -90,7 +90,9 @@ windows_thirdparty() {
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${WINDOWS_QT_FLAGS[@]}" >"$work/qtbase-configure.log" 2>&1 \
         || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
-    cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" >"$work/qtbase-build.log" 2>&1 \
+    # Only the build tool's status line here; its whole output in the log.
+    NINJA_STATUS="[%f/%t %es] " cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" 2>&1 |
+        tee "$work/qtbase-build.log" | grep --line-buffered '^\[[0-9]*/[0-9]* [0-9.]*s\] ' | progress \
         || { grep -B 5 -A 20 -m 3 'FAILED\|error:' "$work/qtbase-build.log"; return 1; }
     cmake --install "$work/qtbase" >/dev/null
     rm -rf "$work"
@@ -103,13 +105,14 @@ windows_thirdparty() {
 # by the tools of the build for this machine, in build/.
 windows_build() {
     windows_thirdparty
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$WINDOWS_JOBS" --target mirvo_make_demo mirvo_make_icons mirvo_make_ico
-    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
+    configure build
+    JOBS=$WINDOWS_JOBS timed "Building the tools of build" compile build mirvo_make_demo mirvo_make_icons mirvo_make_ico
+    timed "Configuring build-windows" cmake_quietly -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
         -DMIRVO_WINDOWS_PREFIX="$WINDOWS_PREFIX" -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@" >/dev/null
-    cmake --build build-windows -j "$WINDOWS_JOBS"
+        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@"
+    JOBS=$WINDOWS_JOBS timed "Building build-windows" compile build-windows
 }
 
 # The DLLs a Windows program or library imports that are not Windows' own,
@@ -182,6 +185,17 @@ windows_wine() {
     fi
 }
 
+# docs/windows-main-window.png, drawn under Wine by the Windows build's own
+# windows from its demo, as tst_docpictures expects it.
+windows_pictures() {
+    windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
+    local tests=build-windows/tests fonts=/usr/share/fonts/truetype/dejavu
+    windows_runtime "$tests" "qwindows qoffscreen" "$tests/mirvo_make_doc_pictures.exe"
+    windows_wine
+    WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}" \
+        "$WINE" "$tests/mirvo_make_doc_pictures.exe" "Z:$PWD/build-windows/demo" "Z:$PWD/docs"
+}
+
 # The Windows pass: the cross-built test programs under Wine, offscreen, then
 # the real program on the windows platform; the count of tests run and
 # skipped, with why, and the time taken.
@@ -210,7 +224,7 @@ windows_test() {
         echo "No tmpfs could be mounted here: the full-disk test is skipped"
     fi
     local status=0
-    ctest --test-dir build-windows --output-on-failure -j "$WINDOWS_JOBS" || status=$?
+    JOBS=$WINDOWS_JOBS timed "Testing build-windows under Wine" run_tests build-windows || status=$?
     [ -n "$mounted" ] && umount "$small"
     unset MIRVO_TEST_SMALL_FOLDER
     [ "$status" -eq 0 ] || return "$status"
@@ -221,7 +235,8 @@ windows_test() {
     echo "Test programs not built for Windows:"
     sed 's/^/    /' "$tests/skipped.txt"
     unset WINEQT_QPA_PLATFORM WINEQT_FORCE_STDERR_LOGGING WINEQT_QPA_FONTDIR
-    windows_installer_test
+    timed "Testing the installer" windows_installer_test
+    note "$(cat "$STAGE_NOTE") and the installer"
     echo "Windows pass: $((SECONDS - started)) s"
 }
 
@@ -242,7 +257,8 @@ windows_installer_test() {
         echo "The installer gave .gs0 files to MIRVO"
         return 1
     fi
-    windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 | grep -v 'FS volume label and serial are not available'
+    windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 |
+        grep -v 'FS volume label and serial are not available' || return 1
     "$WINE" "$programs/MIRVO/uninstall.exe" /S
     /usr/lib/wine/wineserver -w
     if [ -e "$programs/MIRVO" ] || [ -e "$menu/MIRVO.lnk" ] || "$WINE" reg query "$key" >/dev/null 2>&1; then

@@ -143,9 +143,12 @@ void frmOverview::repaintTile(quint8 tile)
         if ((layout[index] == tile || m_painted[index] == tile) && ++count <= MostBytesRepaintedAlone)
             bytes += ByteRect(byte, m_side);
     });
+    // A pasted stamp shows tiles that no byte may hold.
+    if (m_stamp && m_stamp->holds(tile))
+        bytes += AreaRect(m_stamp->covered(), m_side);
     if (count > MostBytesRepaintedAlone)
         update();
-    else if (count > 0)
+    else if (!bytes.isEmpty())
         update(bytes);
 }
 
@@ -195,7 +198,7 @@ void frmOverview::paintEvent(QPaintEvent *event)
     PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
     current().paintOver(painter, m_side);
     if (m_selection)
-        PaintSelectionMark(painter, AreaRect(*m_selection, m_side), rect());
+        PaintSelectionMark(painter, AreaRect(*m_selection, m_side), m_side);
     if (m_focusShown)
         PaintCursorMark(painter, ByteRect(m_cursor, m_side), m_side, rect());
 }

@@ -71,9 +71,13 @@ void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect
     paintRings(painter, byte, side >= 16 ? 2 : 1, CursorColour, bounds);
 }
 
-void PaintSelectionMark(QPainter &painter, const QRect &area, const QRect &bounds)
+void PaintSelectionMark(QPainter &painter, const QRect &area, int side)
 {
-    paintRings(painter, area, 1, SelectionColour, bounds);
+    // The 1-pixel white outline along the area's edge that the rectangle and
+    // the stamp have too; from 16 pixels on, a black line inside it.
+    PaintOutline(painter, area, 1, SelectionColour);
+    if (side >= 16)
+        PaintOutline(painter, area.adjusted(1, 1, -1, -1), 1, Edge);
 }
 
 QRect MarkBounds(const QRect &rect)

@@ -41,9 +41,9 @@ void PaintChangedMark(QPainter &painter, const QRect &byte, int side);
 // pixels a tile on, and a black ring around that. Where a ring would fall
 // outside bounds, the overview's picture, it keeps just inside it there.
 void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect &bounds);
-// The selection: a white ring around its bytes and a black one around that,
-// kept inside bounds as the cursor's are.
-void PaintSelectionMark(QPainter &painter, const QRect &area, const QRect &bounds);
+// The selection: a white outline along the edge of its bytes, a black line
+// inside it from 16 pixels a tile on.
+void PaintSelectionMark(QPainter &painter, const QRect &area, int side);
 // What a mark around rect covers, for repainting.
 QRect MarkBounds(const QRect &rect);
 
