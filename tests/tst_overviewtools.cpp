@@ -123,6 +123,7 @@ private slots:
     void copyAndPaste();
     void stampShowsOverTheBytes();
     void refusedPasteTellsWhy();
+    void anAcceptedPasteClearsTheRefusal();
     void zoomKeepsTheByteUnderThePointer();
     void picturesShowAtEveryZoom();
     void windowFitsTheZoom_data();
@@ -956,6 +957,31 @@ void OverviewToolsTest::refusedPasteTellsWhy()
     QCOMPARE(m_state->LevelLayout, before);
 }
 
+void OverviewToolsTest::anAcceptedPasteClearsTheRefusal()
+{
+    bringUp();
+    // 100 MB of text, one line of "00 ": refused at once, saying how much.
+    QGuiApplication::clipboard()->setText(QString(QStringLiteral("00 ")).repeated(35000000));
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!overview().pasting());
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing pasted: the clipboard holds 105000000 characters of text, more than the 65536 a "
+                            "stamp is read from."));
+    QGuiApplication::clipboard()->setText("01 02\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(overview().pasting());
+    QCOMPARE(m_mdi->statusBar()->currentMessage(), QString());
+
+    // Another message on the status line is not the paste's to clear.
+    QGuiApplication::clipboard()->setText("01 02\n03");
+    key(Qt::Key_Escape);
+    key(Qt::Key_V, Qt::ControlModifier);
+    m_mdi->statusBar()->showMessage(QStringLiteral("something else"));
+    QGuiApplication::clipboard()->setText("01 02\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(), QStringLiteral("something else"));
+}
+
 void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()
 {
     bringUp();
@@ -1362,6 +1388,9 @@ void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
     mouse(QEvent::MouseButtonRelease, 5, 10);
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    // Two bytes changed, however often the stroke went over them.
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (2 tiles)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
     m_mdi->undoAction()->trigger();
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x10));
@@ -1370,6 +1399,21 @@ void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
     m_mdi->redoAction()->trigger();
     QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
     QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
+
+    // A stroke that paints a byte back to what it held is no edit.
+    m_mdi->undoAction()->trigger();
+    choose(0x33);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseButtonPress, 5, 11, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 5, 11, Qt::RightButton);
+    QCOMPARE(m_state->CurrentTile, quint8(0x10));
+    mouse(QEvent::MouseMove, 5, 11);
+    mouse(QEvent::MouseMove, 5, 10);
+    mouse(QEvent::MouseButtonRelease, 5, 10);
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+    QVERIFY(!m_mdi->undoAction()->isEnabled());
 }
 
 // The keyboard cursor.
