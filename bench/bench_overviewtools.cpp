@@ -3,7 +3,10 @@
 // their new pictures, against a floor that sets the same bytes and paints
 // the overview once with no undo stack and no windows; its undo and redo;
 // and a brush stroke, per pointer move, over bytes the level view does not
-// show and over bytes it shows, against the level view's one-step scroll.
+// show and over bytes it shows, against the level view's one-step scroll;
+// the keyboard cursor moved by a tile and by a page, the status line and the
+// level view following, against a 60 Hz frame and, less the view's own
+// redraw, against its one-step scroll.
 
 #include "benchoverview.h"
 #include "benchpictures.h"
@@ -25,6 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -70,6 +75,15 @@ public:
         thumbnails.setTileset(folder, QStringLiteral("t"));
         overview = std::make_unique<frmOverview>(*session, thumbnails);
         FollowLayoutChanges(*view, *session, overview.get());
+        // The level view and the status line follow the cursor, as the main
+        // window has them do.
+        QObject::connect(overview.get(), &frmOverview::viewRequested, overview.get(), [this](int h, int v) {
+            if (viewRedraws)
+                view->DrawView(qint16(h), qint16(v));
+            overview->showView(h, v);
+        });
+        QObject::connect(overview.get(), &frmOverview::hoverTextChanged, &status, &QLabel::setText);
+        status.show();
         overview->installEventFilter(&paints);
         overview->show();
         while (thumbnails.decoding() > 0 || !overview->isVisible())
@@ -118,8 +132,19 @@ public:
         state.CurrentTile = state.LevelLayout[256] == TileA ? TileB : TileA;
     }
 
+    // A key pressed on the overview.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        overview->handleKey(&event);
+    }
+
     TileThumbnails thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
     PaintCounter paints;
+    QLabel status;
+    // Whether the level view redraws as the cursor takes it along, or only
+    // the overview's frame follows: the overview's own share of a key.
+    bool viewRedraws = true;
     std::unique_ptr<EditorSession> session;
     std::unique_ptr<LevelView> view;
     std::unique_ptr<frmOverview> overview;
@@ -252,6 +277,69 @@ void ToolBrushShown(benchmark::State &run)
     ToolBrush(run, true);
 }
 
+// The cursor walked along row 8 from column 3, one tile a key, so that the
+// level view follows by one step at every key; back at the row's start,
+// untimed, at its end.
+void KeyCursorTile(benchmark::State &run, bool viewRedraws)
+{
+    ToolsFixture *fixture = g_tools.get(run);
+    if (!fixture)
+        return;
+    const auto start = [fixture] {
+        fixture->key(Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 7; ++i)
+            fixture->key(Qt::Key_Down);
+        for (int i = 0; i < 3; ++i)
+            fixture->key(Qt::Key_Right);
+        QCoreApplication::processEvents();
+    };
+    fixture->viewRedraws = true;
+    start();
+    fixture->viewRedraws = viewRedraws;
+    for (auto _ : run) {
+        if (fixture->overview->cursor().column == OverviewGeometry::Columns - 1) {
+            run.PauseTiming();
+            fixture->viewRedraws = true;
+            start();
+            fixture->viewRedraws = viewRedraws;
+            run.ResumeTiming();
+        }
+        const int before = fixture->paints.paints;
+        fixture->key(Qt::Key_Right);
+        fixture->waitForPaint(before);
+    }
+    fixture->viewRedraws = true;
+    if (fixture->status.text().isEmpty())
+        run.SkipWithError("the status line did not follow the cursor");
+}
+
+// The cursor by a page, down and up in turn: all 16 rows are in sight, so
+// the view jumps between the top and the bottom of its range.
+void KeyCursorPage(benchmark::State &run, bool viewRedraws)
+{
+    ToolsFixture *fixture = g_tools.get(run);
+    if (!fixture)
+        return;
+    fixture->key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 60; ++i)
+        fixture->key(Qt::Key_Right);
+    QCoreApplication::processEvents();
+    fixture->viewRedraws = viewRedraws;
+    bool down = true;
+    for (auto _ : run) {
+        const int before = fixture->paints.paints;
+        fixture->key(down ? Qt::Key_PageDown : Qt::Key_PageUp);
+        fixture->waitForPaint(before);
+        down = !down;
+    }
+    fixture->viewRedraws = true;
+}
+
+BENCHMARK_CAPTURE(KeyCursorTile, , true)->Name("KeyCursorTile")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(KeyCursorTile, , false)->Name("KeyCursorTileOwn")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(KeyCursorPage, , true)->Name("KeyCursorPage")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(KeyCursorPage, , false)->Name("KeyCursorPageOwn")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 BENCHMARK(ToolFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ToolFillFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ToolFillUndoRedo)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -294,6 +382,13 @@ void ReportOverviewToolVerdicts(std::ostream &out, const std::function<double(co
     row("undo or redo of that fill", undoRedo, 1.0 / 60, 1, "a 60 Hz frame");
     row("brush move, bytes not shown", unshown, step, 0.2, "a one-step scroll");
     row("brush move, bytes shown", shown, step, 1, "a one-step scroll");
+    // The keyboard cursor: the whole key, the level view's redraw included,
+    // against a frame; the overview's own share of it (cursor, status line,
+    // frame and repaint, the view not redrawn) against a one-step scroll.
+    row("cursor by a tile, view following", median("KeyCursorTile"), 1.0 / 60, 1, "a 60 Hz frame");
+    row("  the overview's own share", median("KeyCursorTileOwn"), step, 0.2, "a one-step scroll");
+    row("cursor by a page, view following", median("KeyCursorPage"), 1.0 / 60, 1, "a 60 Hz frame");
+    row("  the overview's own share", median("KeyCursorPageOwn"), step, 0.2, "a one-step scroll");
     out << "(floor " << (floor > 0 ? micros(floor) : std::string("not run")) << ", one-step scroll at 128 px "
         << (step > 0 ? micros(step) : std::string("not run")) << ")\n";
 }

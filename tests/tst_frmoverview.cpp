@@ -77,6 +77,12 @@ private slots:
     void aPictureOfEveryByteRepaintsThemAll();
     void chooserClickOnTileFF();
     void chooserFramesTheCurrentTile();
+    void chooserCursorKeys_data();
+    void chooserCursorKeys();
+    void chooserCursorShowsWithTheFocus();
+    void chooserSpaceChoosesAsAClick_data();
+    void chooserSpaceChoosesAsAClick();
+    void chooserPassesTheOverviewKeysOn();
     void chooserTakesOnlyAClickOnOneTile_data();
     void chooserTakesOnlyAClickOnOneTile();
     void chooserHoverWhileThePictureLoads_data();
@@ -522,12 +528,16 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QVERIFY(repainted.contains(QPoint(0, 10)));
     tiles.removeEventFilter(&watcher);
     const QImage image = onScreen(&tiles);
-    const QColor frame = tiles.palette().color(QPalette::Highlight);
+    const QColor frame(Qt::white);
     // Tile 3's picture lies at pixels 88..115 by 1..28; the frame takes the
-    // line around it and the picture's outermost pixels.
+    // line around it and the picture's outermost pixels in white, the next
+    // pixels in black.
     QCOMPARE(image.pixelColor(87, 10), frame);
     QCOMPARE(image.pixelColor(88, 10), frame);
-    QCOMPARE(image.pixelColor(89, 10), Fixtures::tileColour(3));
+    QCOMPARE(image.pixelColor(89, 10), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(115, 28), frame);
+    QCOMPARE(image.pixelColor(114, 27), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(90, 10), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(100, 15), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(10, 15), Fixtures::tileColour(0));
     QCOMPARE(image.pixelColor(0, 15), QColor(Qt::black));
@@ -535,6 +545,145 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QCOMPARE(image.size(), QSize(465, 465));
     QCOMPARE(image.pixelColor(464, 15), QColor(Qt::black));
     QCOMPARE(image.pixelColor(15, 464), QColor(Qt::black));
+}
+
+void FrmOverviewTest::chooserCursorKeys_data()
+{
+    QTest::addColumn<int>("start"); // the current tile, where the cursor starts
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("tile");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Right") << 0x12 << int(Qt::Key_Right) << none << 0x13;
+    QTest::newRow("Left") << 0x12 << int(Qt::Key_Left) << none << 0x11;
+    QTest::newRow("Down") << 0x12 << int(Qt::Key_Down) << none << 0x22;
+    QTest::newRow("Up") << 0x12 << int(Qt::Key_Up) << none << 0x02;
+    QTest::newRow("Left stops at the row's start") << 0x10 << int(Qt::Key_Left) << none << 0x10;
+    QTest::newRow("Right stops at the row's end") << 0x1F << int(Qt::Key_Right) << none << 0x1F;
+    QTest::newRow("Up stops at the top") << 0x05 << int(Qt::Key_Up) << none << 0x05;
+    QTest::newRow("Down stops at the bottom") << 0xF5 << int(Qt::Key_Down) << none << 0xF5;
+    QTest::newRow("Home") << 0x47 << int(Qt::Key_Home) << none << 0x40;
+    QTest::newRow("End") << 0x47 << int(Qt::Key_End) << none << 0x4F;
+    QTest::newRow("Page Up") << 0x47 << int(Qt::Key_PageUp) << none << 0x07;
+    QTest::newRow("Page Down") << 0x47 << int(Qt::Key_PageDown) << none << 0xF7;
+    QTest::newRow("Ctrl+Home") << 0x47 << int(Qt::Key_Home) << ctrl << 0x00;
+    QTest::newRow("Ctrl+End") << 0x47 << int(Qt::Key_End) << ctrl << 0xFF;
+}
+
+void FrmOverviewTest::chooserCursorKeys()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, tile);
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    m_mdi->paletteWindow()->chooseTile(quint8(start));
+    QCOMPARE(tiles.cursor(), quint8(start));
+    QTest::keyClick(&tiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tiles.cursor(), quint8(tile));
+    // The status line names the tile under the cursor; nothing is chosen yet.
+    const QString hex = QString::number(tile, 16).toUpper();
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile %1 (a%1.gif)").arg(hex));
+    QCOMPARE(m_state->CurrentTile, quint8(start));
+}
+
+void FrmOverviewTest::chooserCursorShowsWithTheFocus()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QColor cyan(0, 255, 255);
+    // On the current tile, 0: cyan with white inside.
+    tiles.setFocus();
+    QTRY_VERIFY(tiles.hasFocus());
+    QImage image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(0, 10), cyan);
+    QCOMPARE(image.pixelColor(2, 10), QColor(Qt::white));
+    // On tile 1 (pixels 30..57): cyan there, tile 0 white again.
+    QTest::keyClick(&tiles, Qt::Key_Right);
+    image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(29, 10), cyan);
+    QCOMPARE(image.pixelColor(30, 10), cyan);
+    QCOMPARE(image.pixelColor(31, 10), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(32, 10), Fixtures::tileColour(1));
+    QCOMPARE(image.pixelColor(0, 10), QColor(Qt::white));
+    // Without the focus, no cursor.
+    m_mdi->levelWindow()->setFocus();
+    QTRY_VERIFY(!tiles.hasFocus());
+    image = onScreen(&tiles);
+    QCOMPARE(image.pixelColor(30, 10), Fixtures::tileColour(1));
+    QCOMPARE(image.pixelColor(58, 10), QColor(Qt::black));
+}
+
+void FrmOverviewTest::chooserSpaceChoosesAsAClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void FrmOverviewTest::chooserSpaceChoosesAsAClick()
+{
+    QFETCH(int, key);
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    frmList &palette = *m_mdi->paletteWindow();
+    m_loader.reset();
+    // From tile 0 to FF by the keys, then chosen: as the click on FF does.
+    QTest::keyClick(&tiles, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(m_state->CurrentTile, quint8(0));
+    QCOMPARE(m_loader.count(), 0);
+    QTest::keyClick(&tiles, Qt::Key(key));
+    QCOMPARE(palette.vScroll()->value(), 251);
+    QStringList refill;
+    for (int tile = 251; tile < 256; ++tile)
+        refill << m_a + '/' + Expected::pictureName("a", quint8(tile));
+    QCOMPARE(m_loader.names, refill);
+    QCOMPARE(m_state->CurrentTile, quint8(0xFF));
+    QCOMPARE(palette.imgSample()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(palette.Picture1()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(m_mdi->currentTileStatus()->text(), QStringLiteral("Current tile: FF"));
+    QCOMPARE(tiles.framedTile(), std::optional<quint8>(0xFF));
+}
+
+void FrmOverviewTest::chooserPassesTheOverviewKeysOn()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    m_loader.reset();
+    // The overview not yet made takes Ctrl+A's selection, then the tool,
+    // and shows them when it is shown.
+    QTest::keyClick(&tiles, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(m_mdi->overviewWindow());
+    QCOMPARE(m_mdi->overviewWindow()->selection(), std::optional(QRect(0, 1, 128, 16)));
+    QTest::keyClick(&tiles, Qt::Key_F);
+    QVERIFY(!m_mdi->overviewFrame()->isVisible());
+    QCOMPARE(m_mdi->overviewWindow()->tool(), OverviewToolKind::Fill);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(), QStringLiteral("Overview tool: Fill"));
+    QCOMPARE(m_loader.count(), 0);
+    for (const OverviewToolInfo &info : OverviewTools) {
+        QTest::keyClick(&tiles, info.key);
+        QCOMPARE(m_mdi->overviewWindow()->tool(), info.kind);
+    }
+    QTest::keyClick(&tiles, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_mdi->overviewWindow()->selection(), std::optional(QRect(0, 1, 128, 16)));
+    const auto before = m_state->LevelLayout;
+    QTest::keyClick(&tiles, Qt::Key_Delete);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
+    QCOMPARE(m_state->LevelLayout, before);
+    m_mdi->overviewAction()->trigger();
+    QVERIFY(m_mdi->overviewFrame()->isVisible());
+    QCOMPARE(m_mdi->overviewWindow()->tool(), OverviewToolKind::Select);
 }
 
 void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile_data()

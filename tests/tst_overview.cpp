@@ -54,6 +54,8 @@ private slots:
     void picturesOfAKnownLayout();
     void viewFrameAtTwoPositions();
     void changedBytesAreOutlined();
+    void marksAtEveryZoom_data();
+    void marksAtEveryZoom();
     void picturesBeforeTheyArrive();
     void finePatternsComeOutGrey();
     void anotherTilesetDropsWhatIsStillDecoding();
@@ -274,14 +276,141 @@ void OverviewTest::changedBytesAreOutlined()
     const auto thumbnails = decoded(m_a, "a", {0, 0x2A});
     const QImage image = paint(layout, saved, *thumbnails, {100, 10});
     const QColor magenta(255, 0, 255);
-    // A one-pixel outline inside byte (3, 12), pixels 96..103 by 16..23.
+    const QColor black(0, 0, 0);
+    const QColor tile = Fixtures::tileColour(0x2A);
+    // A magenta corner at the top left of byte (3, 12), pixels 96..103 by
+    // 16..23, three pixels along each edge, edged in black.
     QCOMPARE(QColor(image.pixel(96, 16)), magenta);
-    QCOMPARE(QColor(image.pixel(103, 23)), magenta);
-    QCOMPARE(QColor(image.pixel(96, 20)), magenta);
-    QCOMPARE(QColor(image.pixel(97, 17)), Fixtures::tileColour(0x2A));
+    QCOMPARE(QColor(image.pixel(98, 16)), magenta);
+    QCOMPARE(QColor(image.pixel(99, 16)), black);
+    QCOMPARE(QColor(image.pixel(97, 17)), magenta);
+    QCOMPARE(QColor(image.pixel(98, 17)), black);
+    QCOMPARE(QColor(image.pixel(96, 18)), magenta);
+    QCOMPARE(QColor(image.pixel(96, 19)), black);
+    // The rest of the byte is its picture.
+    QCOMPARE(QColor(image.pixel(100, 16)), tile);
+    QCOMPARE(QColor(image.pixel(97, 19)), tile);
+    QCOMPARE(QColor(image.pixel(103, 23)), tile);
+    QCOMPARE(QColor(image.pixel(96, 23)), tile);
     // Its neighbour is as saved.
     QCOMPARE(QColor(image.pixel(104, 16)), Fixtures::tileColour(0));
     QCOMPARE(QColor(image.pixel(95, 16)), Fixtures::tileColour(0));
+}
+
+void OverviewTest::marksAtEveryZoom_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("corner"); // the changed byte's corner along each edge
+    QTest::addColumn<int>("ring"); // the cursor's cyan ring
+    QTest::addColumn<int>("frame"); // the view frame's yellow
+    QTest::addColumn<bool>("contrast"); // black edges on the corner and inside the frame
+
+    QTest::newRow("4 pixels") << 4 << 2 << 1 << 1 << false;
+    QTest::newRow("8 pixels") << 8 << 3 << 1 << 2 << false;
+    QTest::newRow("16 pixels") << 16 << 5 << 2 << 2 << true;
+    QTest::newRow("32 pixels") << 32 << 9 << 2 << 2 << true;
+}
+
+void OverviewTest::marksAtEveryZoom()
+{
+    QFETCH(int, side);
+    QFETCH(int, corner);
+    QFETCH(int, ring);
+    QFETCH(int, frame);
+    QFETCH(bool, contrast);
+    TileThumbnails thumbnails({4, 8, 16, 32});
+    thumbnails.setTileset(m_a, "a");
+    thumbnails.request(0);
+    thumbnails.request(0x2A);
+    QTRY_COMPARE(thumbnails.decoding(), 0);
+    Layout saved{};
+    Layout layout{};
+    layout[3 * 256 + 12] = 0x2A; // changed
+    QImage image(128 * side, 16 * side, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        // The view at (50, 1): columns 50..53, rows 2..4.
+        PaintOverview(painter, image.rect(), {layout, saved, thumbnails, {50, 1}, side});
+        PaintCursorMark(painter, OverviewGeometry::ByteRect({6, 30}, side), side, image.rect());
+        // Rows 9 and 10, columns 60 to 62.
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(60, 9, 3, 2), side), side);
+        // Every byte selected, rows 1 to 16, all columns, and the cursor at
+        // the top left corner: the rings keep inside the picture.
+        PaintSelectionMark(painter, OverviewGeometry::AreaRect(QRect(0, 1, 128, 16), side), side);
+        PaintCursorMark(painter, OverviewGeometry::ByteRect({1, 0}, side), side, image.rect());
+    }
+    const QColor picture = Fixtures::tileColour(0);
+    const QColor black(0, 0, 0);
+    const auto at = [&](Byte byte, int x, int y) {
+        const QRect rect = OverviewGeometry::ByteRect(byte, side);
+        return QColor(image.pixel(rect.x() + x, rect.y() + y));
+    };
+    // The share of a byte's pixels that show its picture.
+    const auto shown = [&](Byte byte, const QColor &colour) {
+        int count = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                count += at(byte, x, y) == colour;
+        }
+        return double(count) / (side * side);
+    };
+
+    // The changed byte: its corner, then its picture.
+    const Byte changed{3, 12};
+    QCOMPARE(at(changed, 0, 0), QColor(255, 0, 255));
+    QCOMPARE(at(changed, corner - 1, 0), QColor(255, 0, 255));
+    QCOMPARE(at(changed, 0, corner - 1), QColor(255, 0, 255));
+    QCOMPARE(at(changed, corner, 0), contrast || side == 8 ? black : Fixtures::tileColour(0x2A));
+    QCOMPARE(at(changed, corner + 1, 0), Fixtures::tileColour(0x2A));
+    QCOMPARE(at(changed, side - 1, side - 1), Fixtures::tileColour(0x2A));
+    QVERIFY2(shown(changed, Fixtures::tileColour(0x2A)) >= 0.75, qPrintable(QString::number(shown(changed, Fixtures::tileColour(0x2A)))));
+
+    // The cursor: rings around its byte, all of whose picture shows.
+    const Byte cursor{6, 30};
+    QCOMPARE(at(cursor, -1, -1), QColor(0, 255, 255));
+    QCOMPARE(at(cursor, -ring, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at(cursor, side + ring - 1, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at(cursor, side / 2, -ring - 1), black);
+    QCOMPARE(at(cursor, side / 2, side + ring), black);
+    QCOMPARE(at(cursor, -ring - 2, side / 2), picture);
+    QCOMPARE(shown(cursor, picture), 1.0);
+
+    // The selection: a white outline along its edge, black inside it from
+    // 16 pixels on; its corner bytes keep most of their picture.
+    const Byte selected{9, 60};
+    QCOMPARE(at(selected, 0, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at(selected, side / 2, 0), QColor(255, 255, 255));
+    QCOMPARE(at(selected, 1, side / 2), contrast ? black : picture);
+    QCOMPARE(at(selected, -1, side / 2), picture);
+    QCOMPARE(at({10, 62}, side - 1, side - 1), QColor(255, 255, 255));
+    QCOMPARE(at({10, 62}, side, side), picture);
+    QCOMPARE(at({9, 61}, side / 2, side / 2), picture);
+    QVERIFY(shown(selected, picture) > 0.5);
+
+    // Along the picture's edges the selection's white; at the top left
+    // corner the cursor's cyan, black just inside.
+    QCOMPARE(at({1, 0}, 0, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, side / 2, 0), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, ring - 1, side / 2), QColor(0, 255, 255));
+    QCOMPARE(at({1, 0}, ring, side / 2), black);
+    QCOMPARE(at({1, 0}, side / 2, ring), black);
+    QCOMPARE(at({1, 0}, side / 2, side / 2), picture);
+    QCOMPARE(at({3, 0}, 0, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at({1, 40}, side / 2, 0), QColor(255, 255, 255));
+    QCOMPARE(at({16, 127}, side - 1, side / 2), QColor(255, 255, 255));
+    QCOMPARE(at({16, 127}, side - 2, side / 2), contrast ? black : QColor(48, 48, 48));
+
+    // The view frame: yellow along the edge of its 4 by 3 bytes, black
+    // inside it from 16 pixels on; the corner byte keeps more than half its
+    // picture.
+    const Byte topLeft{2, 50};
+    QCOMPARE(at(topLeft, 0, 0), QColor(255, 255, 0));
+    QCOMPARE(at(topLeft, frame - 1, side / 2), QColor(255, 255, 0));
+    QCOMPARE(at(topLeft, frame, side / 2), contrast ? black : picture);
+    QCOMPARE(at(topLeft, frame + (contrast ? 1 : 0), side / 2), picture);
+    QCOMPARE(at({4, 53}, side - 1, side - 1), QColor(255, 255, 0));
+    QVERIFY(shown(topLeft, picture) > 0.5);
+    QVERIFY(shown({3, 51}, picture) == 1.0);
 }
 
 void OverviewTest::picturesBeforeTheyArrive()

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -110,6 +111,14 @@ private slots:
     void rightClickTakesTheTile();
     void keyboardPath();
     void navigateKeysEditNothing();
+    void toolsAtTheCursor_data();
+    void toolsAtTheCursor();
+    void statusLineFollowsTheCursor();
+    void cursorKeys_data();
+    void cursorKeys();
+    void pagesAreTheRowsInSight();
+    void selectAllAndDelete();
+    void pickAtTheCursor();
     void levelCellsFollow();
     void copyAndPaste();
     void stampShowsOverTheBytes();
@@ -117,6 +126,8 @@ private slots:
     void anAcceptedPasteClearsTheRefusal();
     void zoomKeepsTheByteUnderThePointer();
     void picturesShowAtEveryZoom();
+    void windowFitsTheZoom_data();
+    void windowFitsTheZoom();
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
 
@@ -627,6 +638,226 @@ void OverviewToolsTest::navigateKeysEditNothing()
     QCOMPARE(m_session->undoStack().count(), 0);
 }
 
+void OverviewToolsTest::toolsAtTheCursor_data()
+{
+    QTest::addColumn<QString>("keys"); // typed on the overview: > and v Shift+Right and Shift+Down
+    QTest::addColumn<QList<int>>("changed");
+    QTest::addColumn<QString>("undo");
+
+    // The cursor starts on (3, 22), inside the block of 0x41 rows 2 to 4,
+    // columns 20 to 24, which a ring of 0x42 holds.
+    QTest::newRow("fill from the cursor") << "F " << block() << "Undo Fill (15 tiles)";
+    QTest::newRow("fill, Return") << "F\n" << block() << "Undo Fill (15 tiles)";
+    QTest::newRow("rectangle selected with Shift") << "R>>v "
+                                                   << QList<int>{at(3, 22), at(3, 23), at(3, 24), at(4, 22),
+                                                                 at(4, 23), at(4, 24)}
+                                                   << "Undo Rectangle (6 tiles)";
+    QTest::newRow("brush at the cursor") << "B " << QList<int>{at(3, 22)} << "Undo Brush (1 tile)";
+}
+
+void OverviewToolsTest::toolsAtTheCursor()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, changed);
+    QFETCH(QString, undo);
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 19; column <= 25; ++column)
+            m_state->LevelLayout[at(row, column)] = 0x42;
+    }
+    for (int index : block())
+        m_state->LevelLayout[index] = 0x41;
+    const auto before = m_state->LevelLayout;
+    bringUp();
+    choose(0x33);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    for (int i = 0; i < 22; ++i)
+        key(Qt::Key_Right);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{3, 22}));
+    for (const QChar c : keys) {
+        if (c == u'>')
+            key(Qt::Key_Right, Qt::ShiftModifier);
+        else if (c == u'v')
+            key(Qt::Key_Down, Qt::ShiftModifier);
+        else if (c == u' ')
+            key(Qt::Key_Space);
+        else if (c == u'\n')
+            key(Qt::Key_Return);
+        else
+            key(c.toLatin1());
+    }
+    for (int index = 0; index < EditorState::LayoutSize; ++index) {
+        const int expected = changed.contains(index) ? 0x33 : before[index];
+        QVERIFY2(m_state->LevelLayout[index] == expected, qPrintable(QString::number(index)));
+    }
+    QCOMPARE(undoText(), undo);
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(changed.size()));
+}
+
+void OverviewToolsTest::statusLineFollowsTheCursor()
+{
+    m_state->LevelLayout[at(3, 12)] = 0x2A;
+    m_state->LevelLayout[at(3, 13)] = 0x2C;
+    m_state->LevelLayout[at(1, 1)] = 0x05;
+    m_state->LevelLayout[4096] = 0x2B;
+    bringUp();
+    QLabel &status = *m_mdi->hoverStatus();
+    // The pointer over (3, 12) names it.
+    QTest::mouseMove(&overview(), pixel(3, 12));
+    QTRY_COMPARE(status.text(), QStringLiteral("Tile 2A (a2A.gif), row 3, column 12, layout index 780"));
+    // A cursor key: the cursor's byte, though the pointer stays.
+    key(Qt::Key_Right);
+    QCOMPARE(status.text(), QStringLiteral("Tile 5 (a5.gif), row 1, column 1, layout index 257"));
+    key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(status.text(), QStringLiteral("Tile 2B (a2B.gif), row 16, column 0, layout index 4096"));
+    // An edit at the cursor: the status line names the new tile.
+    choose(0x3C);
+    key(Qt::Key_B);
+    key(Qt::Key_Space);
+    QCOMPARE(status.text(), QStringLiteral("Tile 3C (a3C.gif), row 16, column 0, layout index 4096"));
+    // The pointer moves again: it has the status line back.
+    QTest::mouseMove(&overview(), pixel(3, 13));
+    QTRY_COMPARE(status.text(), QStringLiteral("Tile 2C (a2C.gif), row 3, column 13, layout index 781"));
+}
+
+void OverviewToolsTest::cursorKeys_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("startColumn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QRect>("selection"); // none when empty
+    QTest::addColumn<int>("h"); // the level view's position after the key
+    QTest::addColumn<int>("v");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int both = Qt::ControlModifier | Qt::ShiftModifier;
+    // The view starts at (0, 0) with the cursor at (1, 0), or at (50, 5)
+    // showing rows 6 to 8, columns 50 to 53, with the cursor at (7, 51).
+    QTest::newRow("End") << 1 << 0 << int(Qt::Key_End) << none << 1 << 127 << QRect() << 124 << 0;
+    QTest::newRow("Home") << 7 << 51 << int(Qt::Key_Home) << none << 7 << 0 << QRect() << 0 << 5;
+    QTest::newRow("End of row 16") << 16 << 0 << int(Qt::Key_End) << none << 16 << 0 << QRect() << 0 << 13;
+    QTest::newRow("Ctrl+End") << 1 << 0 << int(Qt::Key_End) << ctrl << 16 << 0 << QRect() << 0 << 13;
+    QTest::newRow("Ctrl+Home") << 7 << 51 << int(Qt::Key_Home) << ctrl << 1 << 0 << QRect() << 0 << 0;
+    QTest::newRow("Shift+End") << 7 << 51 << int(Qt::Key_End) << shift << 7 << 127 << QRect(51, 7, 77, 1) << 124 << 5;
+    QTest::newRow("Ctrl+Shift+Home") << 7 << 51 << int(Qt::Key_Home) << both << 1 << 0 << QRect(0, 1, 52, 7) << 0 << 0;
+    QTest::newRow("Ctrl+Right") << 7 << 51 << int(Qt::Key_Right) << ctrl << 7 << 59 << QRect() << 56 << 5;
+    QTest::newRow("Ctrl+Left") << 7 << 51 << int(Qt::Key_Left) << ctrl << 7 << 43 << QRect() << 43 << 5;
+    QTest::newRow("Ctrl+Down") << 7 << 51 << int(Qt::Key_Down) << ctrl << 15 << 51 << QRect() << 50 << 12;
+    QTest::newRow("Ctrl+Up stops at row 1") << 7 << 51 << int(Qt::Key_Up) << ctrl << 1 << 51 << QRect() << 50 << 0;
+    QTest::newRow("Ctrl+Right stops at column 127") << 7 << 125 << int(Qt::Key_Right) << ctrl << 7 << 127 << QRect()
+                                                    << 124 << 5;
+    QTest::newRow("Ctrl+Down to row 16 at column 0") << 10 << 0 << int(Qt::Key_Down) << ctrl << 16 << 0 << QRect()
+                                                     << 0 << 13;
+    QTest::newRow("Ctrl+Shift+Right") << 7 << 51 << int(Qt::Key_Right) << both << 7 << 59 << QRect(51, 7, 9, 1) << 56
+                                      << 5;
+    // All 16 rows are in sight at 8 pixels a tile.
+    QTest::newRow("Page Down") << 7 << 51 << int(Qt::Key_PageDown) << none << 15 << 51 << QRect() << 50 << 12;
+    QTest::newRow("Page Up") << 7 << 51 << int(Qt::Key_PageUp) << none << 1 << 51 << QRect() << 50 << 0;
+    QTest::newRow("Shift+Page Down") << 7 << 51 << int(Qt::Key_PageDown) << shift << 15 << 51 << QRect(51, 7, 1, 9)
+                                     << 50 << 12;
+}
+
+void OverviewToolsTest::cursorKeys()
+{
+    QFETCH(int, startRow);
+    QFETCH(int, startColumn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QRect, selection);
+    QFETCH(int, h);
+    QFETCH(int, v);
+    bringUp();
+    frmLevel &level = *m_mdi->levelWindow();
+    // Brought to the start by the cursor's own first steps, then the view
+    // moved by its scroll bars.
+    for (int i = 1; i < startRow; ++i)
+        this->key(Qt::Key_Down);
+    for (int i = 0; i < startColumn; ++i)
+        this->key(Qt::Key_Right);
+    if (startRow == 7)
+        level.scrollTo(50, 5);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{startRow, startColumn}));
+    this->key(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{row, column}));
+    QCOMPARE(overview().selection(), selection.isNull() ? std::nullopt : std::optional(selection));
+    QCOMPARE(level.Horizontal()->value(), h);
+    QCOMPARE(level.Vertical()->value(), v);
+    QCOMPARE(overview().view(), (OverviewGeometry::ViewPosition{h, v}));
+}
+
+void OverviewToolsTest::pagesAreTheRowsInSight()
+{
+    bringUp();
+    // The window cut down to show five rows of the overview.
+    QScrollArea &area = *pane().scrollArea();
+    QMdiSubWindow &frame = *m_mdi->overviewFrame();
+    frame.resize(frame.width(), frame.height() - (area.viewport()->height() - 5 * 8));
+    QTRY_COMPARE(area.viewport()->height(), 5 * 8);
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{6, 0}));
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{11, 0}));
+    // The area scrolled to keep the cursor in sight.
+    QVERIFY(area.verticalScrollBar()->value() > 0);
+    key(Qt::Key_PageDown);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{16, 0}));
+    key(Qt::Key_PageUp, Qt::ShiftModifier);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{11, 0}));
+    QCOMPARE(overview().selection(), std::optional(QRect(0, 11, 1, 6)));
+}
+
+void OverviewToolsTest::selectAllAndDelete()
+{
+    m_state->LevelLayout[4096] = 0x2B;
+    bringUp();
+    const auto before = m_state->LevelLayout;
+    key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(overview().selection(), std::optional(QRect(0, 1, 128, 16)));
+    // Its white ring runs along the overview's edges, inside them.
+    const QImage picture = overview().grab().toImage();
+    QCOMPARE(picture.pixelColor(0, 60), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(1023, 60), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(500, 127), QColor(Qt::white));
+    // Copied whole: row 16 past column 0 lies outside the layout.
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QCOMPARE(lines.last(), QStringLiteral("2B") + QStringLiteral(" --").repeated(127));
+    key(Qt::Key_B);
+    key(Qt::Key_Delete);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
+    QCOMPARE(m_state->LevelLayout, before);
+    QCOMPARE(m_session->undoStack().count(), 0);
+}
+
+void OverviewToolsTest::pickAtTheCursor()
+{
+    m_state->LevelLayout[at(2, 3)] = 0xFD;
+    bringUp();
+    choose(0x10);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_P);
+    // As a right click there: the palette, its sample, the status line and
+    // the chooser's frame follow.
+    QCOMPARE(m_state->CurrentTile, quint8(0xFD));
+    frmList &palette = *m_mdi->paletteWindow();
+    QCOMPARE(palette.vScroll()->value(), 251);
+    QCOMPARE(palette.imgSample()->picture().tile, quint8(0xFD));
+    QCOMPARE(m_mdi->currentTileStatus()->text(), QStringLiteral("Current tile: FD"));
+    QCOMPARE(m_session->undoStack().count(), 0);
+}
+
 void OverviewToolsTest::levelCellsFollow()
 {
     bringUp();
@@ -754,17 +985,19 @@ void OverviewToolsTest::anAcceptedPasteClearsTheRefusal()
 void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()
 {
     bringUp();
-    QScrollArea &area = *pane().scrollArea();
     QCOMPARE(overview().size(), QSize(1024, 128));
     // Ctrl and the wheel over byte (9, 100): 16, then 32 pixels a tile.
+    // The window grows and moves with the zoom: the byte stays at the same
+    // place on the screen.
     for (int side : {16, 32}) {
-        const QPoint inArea = area.viewport()->mapFromGlobal(overview().mapToGlobal(pixel(9, 100)));
+        const QPoint global = overview().mapToGlobal(pixel(9, 100));
         QWheelEvent wheel(pixel(9, 100), overview().mapToGlobal(QPointF(pixel(9, 100))), {}, QPoint(0, 120),
                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&overview(), &wheel);
         QCOMPARE(overview().tileSide(), side);
         QCOMPARE(overview().size(), QSize(128 * side, 16 * side));
-        const QPoint now = overview().mapFromGlobal(area.viewport()->mapToGlobal(inArea));
+        const QPoint now = overview().mapFromGlobal(global);
+        QVERIFY(m_mdi->mdiArea()->viewport()->rect().contains(m_mdi->overviewFrame()->geometry()));
         QCOMPARE(OverviewGeometry::ByteAt(now, side), std::optional(OverviewGeometry::Byte{9, 100}));
     }
     // Without Ctrl the wheel is left for the area to scroll by (Qt passes a
@@ -814,6 +1047,68 @@ void OverviewToolsTest::picturesShowAtEveryZoom()
     key(Qt::Key_0, Qt::ControlModifier);
     key(Qt::Key_Minus, Qt::ControlModifier);
     shown(4);
+}
+
+void OverviewToolsTest::windowFitsTheZoom_data()
+{
+    QTest::addColumn<int>("steps"); // of Ctrl++ (Ctrl+- when negative) from 8 pixels
+    QTest::addColumn<bool>("wholeWidth"); // every column in sight, no scroll bar along the bottom
+    QTest::addColumn<bool>("wholeHeight");
+
+    QTest::addColumn<bool>("atFoot"); // the window dragged mostly past the area's foot
+
+    QTest::newRow("4 pixels") << -1 << true << true << false;
+    QTest::newRow("16 pixels") << 1 << false << true << false;
+    QTest::newRow("32 pixels") << 2 << false << false << false;
+    // Kept in place, the byte would leave the window mostly past the area's
+    // foot: the window comes back inside, as low as it goes.
+    QTest::newRow("4 pixels at the foot") << -1 << true << true << true;
+}
+
+void OverviewToolsTest::windowFitsTheZoom()
+{
+    QFETCH(int, steps);
+    QFETCH(bool, wholeWidth);
+    QFETCH(bool, wholeHeight);
+    QFETCH(bool, atFoot);
+    bringUp();
+    // The pointer away from the overview: the cursor's byte, (4, 60), stays
+    // in place on the screen.
+    QCursor::setPos(0, 0);
+    const OverviewGeometry::Byte cursor = atFoot ? OverviewGeometry::Byte{1, 0} : OverviewGeometry::Byte{4, 60};
+    QMdiSubWindow &frame = *m_mdi->overviewFrame();
+    const QRect work = m_mdi->mdiArea()->viewport()->rect();
+    if (atFoot) {
+        frame.move(frame.x(), work.bottom() - 60);
+    } else {
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        for (int i = 0; i < 60; ++i)
+            key(Qt::Key_Right);
+    }
+    QCOMPARE(overview().cursor(), cursor);
+    const QPoint global = overview().mapToGlobal(pixel(cursor.row, cursor.column));
+    for (int i = 0; i < std::abs(steps); ++i)
+        key(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+    const int side = overview().tileSide();
+    QCOMPARE(side, steps > 0 ? 8 << steps : 8 >> -steps);
+    QScrollArea &area = *pane().scrollArea();
+    QVERIFY(work.contains(frame.geometry()));
+    if (atFoot)
+        QCOMPARE(frame.geometry().bottom(), work.bottom());
+    else
+        QCOMPARE(OverviewGeometry::ByteAt(overview().mapFromGlobal(global), side), std::optional(cursor));
+    // What shows: all of the overview along a side, and nothing beside it,
+    // or as much as the main window's area has room for.
+    const QSize content(128 * side, 16 * side);
+    QCOMPARE(area.viewport()->width() == content.width(), wholeWidth);
+    QCOMPARE(area.viewport()->height() == content.height(), wholeHeight);
+    QCOMPARE(area.horizontalScrollBar()->isVisible(), !wholeWidth);
+    if (!wholeWidth)
+        QCOMPARE(m_mdi->overviewFrame()->width(), m_mdi->mdiArea()->viewport()->width());
+    QVERIFY(area.viewport()->width() <= content.width());
+    QVERIFY(area.viewport()->height() <= content.height());
 }
 
 void OverviewToolsTest::toolStrip()
@@ -1175,26 +1470,31 @@ void OverviewToolsTest::cursorRing()
     bringUp();
     cursorTo(5, 10);
     overview().setFocusShown(true);
-    // Byte (5, 10) lies at pixels 80..87 by 32..39; the ring one pixel inside,
-    // 81..86 by 33..38.
+    // Byte (5, 10) lies at pixels 80..87 by 32..39; the cyan ring just
+    // around it, 79..88 by 31..40, a black one around that, and the byte's
+    // own picture whole.
     QImage shown = onScreen(&overview());
-    for (const QPoint &ring : {QPoint(81, 33), QPoint(86, 33), QPoint(81, 38), QPoint(86, 38), QPoint(83, 33),
-                               QPoint(81, 36)})
+    for (const QPoint &ring : {QPoint(79, 31), QPoint(88, 31), QPoint(79, 40), QPoint(88, 40), QPoint(83, 31),
+                               QPoint(79, 36)})
         QVERIFY2(shown.pixelColor(ring) == Cyan, qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
-    for (const QPoint &off : {QPoint(80, 32), QPoint(87, 39), QPoint(83, 32), QPoint(80, 36), QPoint(82, 34),
-                              QPoint(85, 37)})
-        QVERIFY2(shown.pixelColor(off) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    for (const QPoint &edge : {QPoint(78, 30), QPoint(89, 41), QPoint(83, 30), QPoint(78, 36)})
+        QVERIFY2(shown.pixelColor(edge) == QColor(Qt::black),
+                 qPrintable(QStringLiteral("%1, %2").arg(edge.x()).arg(edge.y())));
+    // (The view's frame may run along the byte's edge: inside that.)
+    for (const QPoint &inside : {QPoint(82, 34), QPoint(85, 37), QPoint(83, 35), QPoint(84, 36)})
+        QCOMPARE(shown.pixelColor(inside), Fixtures::tileColour(m_state->LevelLayout[at(5, 10)]));
     // One to the left, inside the view, which stays: the old ring goes from the screen.
     const OverviewGeometry::ViewPosition view = overview().view();
     key(Qt::Key_Left);
     QCOMPARE(overview().view(), view);
     shown = onScreen(&overview());
-    for (const QPoint &ring : {QPoint(81, 33), QPoint(86, 33), QPoint(81, 38), QPoint(86, 38)})
-        QVERIFY2(shown.pixelColor(ring) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
-    QCOMPARE(shown.pixelColor(73, 33), Cyan);
-    QCOMPARE(shown.pixelColor(78, 38), Cyan);
+    for (const QPoint &ring : {QPoint(88, 31), QPoint(88, 40), QPoint(89, 36), QPoint(83, 30)})
+        QVERIFY2(shown.pixelColor(ring) != Cyan && shown.pixelColor(ring) != QColor(Qt::black),
+                 qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
+    QCOMPARE(shown.pixelColor(71, 33), Cyan);
+    QCOMPARE(shown.pixelColor(80, 38), Cyan);
     overview().setFocusShown(false);
-    QVERIFY(onScreen(&overview()).pixelColor(73, 33) != Cyan);
+    QVERIFY(onScreen(&overview()).pixelColor(71, 33) != Cyan);
 }
 
 void OverviewToolsTest::placeKeysAtTheCursor_data()
@@ -1268,6 +1568,15 @@ void OverviewToolsTest::zoomKeys_data()
                                             << 16;
     QTest::newRow("Ctrl and the keypad's -") << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::KeypadModifier)
                                             << 4;
+    QTest::newRow("Ctrl+Shift+= (Ctrl and + on a US keyboard)")
+        << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << 16;
+    QTest::newRow("Ctrl+Shift+=, sent as =") << int(Qt::Key_Equal) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                             << 16;
+    QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << 4;
+    QTest::newRow("Ctrl+Shift+- (Ctrl+_)") << int(Qt::Key_Underscore) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                           << 4;
+    QTest::newRow("+ alone") << int(Qt::Key_Plus) << int(Qt::NoModifier) << 8;
+    QTest::newRow("Alt and +") << int(Qt::Key_Plus) << int(Qt::AltModifier) << 8;
 }
 
 void OverviewToolsTest::zoomKeys()

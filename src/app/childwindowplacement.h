@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
+
+class QAbstractScrollArea;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -16,6 +20,13 @@ public:
     // Where the overview and the chooser first appear; the user may move them.
     void placeOverview(QMdiSubWindow &overview) const;
     void placeTiles(QMdiSubWindow &tiles) const;
+    // The overview's window, its content now of size content inside area,
+    // which fills the window's widget below a strip,
+    // grown or shrunk to show all of it as far as the main window's area
+    // allows, and moved so that the content's pixel contentPixel stays at
+    // the screen's point global where it can.
+    void fitOverview(QMdiSubWindow &overview, const QAbstractScrollArea &area, QSize content, QPoint global,
+                     QPoint contentPixel) const;
 
 private:
     QMdiArea &m_area;

@@ -34,11 +34,25 @@ void FocusRing::addEditingWindows(frmList &palette, frmLevel &level)
     m_level = &level;
 }
 
+void FocusRing::addOverview(QWidget &overview)
+{
+    m_overview = &overview;
+}
+
+void FocusRing::addTiles(QWidget &tiles)
+{
+    m_tiles = &tiles;
+}
+
 bool FocusRing::move(bool next)
 {
     QList<QWidget *> candidates = m_toolbar;
     if (m_level)
         candidates << m_palette->picNull() << m_level->picNull() << m_level->cmdWriteState() << m_level->cmdTiles();
+    for (QWidget *window : {m_overview, m_tiles}) {
+        if (window)
+            candidates << window;
+    }
     QList<QWidget *> ring;
     for (QWidget *widget : candidates) {
         if (widget->isEnabled() && widget->isVisible())

@@ -31,8 +31,10 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -93,7 +95,7 @@ private:
 };
 
 // Scrolls its content when the window is made smaller than the content,
-// and is never made larger.
+// and is never made larger than the content and its scroll bars.
 class FittingScrollArea : public QScrollArea
 {
 public:
@@ -102,13 +104,30 @@ public:
         setWidget(content);
         setWindowTitle(content->windowTitle());
         setWidgetResizable(false);
-        setMaximumSize(sizeHint());
+        fit();
+        content->installEventFilter(this);
     }
 
     QSize sizeHint() const override
     {
         const int frame = 2 * frameWidth();
         return widget()->size() + QSize(frame, frame);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::Resize)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setMaximumSize(sizeHint() + QSize(bar, bar));
+        updateGeometry();
     }
 };
 
@@ -450,11 +469,21 @@ void frmMDI::placeChildWindows()
 
 void frmMDI::showOverview(bool shown)
 {
+    createOverview();
+    m_overviewFrame->setVisible(shown);
+}
+
+void frmMDI::createOverview()
+{
     if (!m_frmOverview) {
         m_frmOverview = new frmOverview(m_session, m_thumbnails);
+        auto *pane = new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview));
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
-            new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview)), m_overviewAction, windowIcon(),
-            [this](bool next) { return m_focusRing->move(next); }));
+            pane, m_overviewAction, windowIcon(), [this](bool next) { return m_focusRing->move(next); }));
+        connect(pane, &OverviewPane::contentResized, this, [this, pane](QPoint global, QPoint contentPixel) {
+            m_placement->fitOverview(*m_overviewFrame, *pane->scrollArea(), m_frmOverview->size(), global,
+                                     contentPixel);
+        });
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmOverview, &frmOverview::tileChosen, m_frmList, &frmList::chooseTile);
@@ -476,8 +505,8 @@ void frmMDI::showOverview(bool shown)
         connect(m_frmLevel->Horizontal(), &QScrollBar::valueChanged, m_frmOverview, follow);
         follow();
         m_placement->placeOverview(*m_overviewFrame);
+        m_focusRing->addOverview(*m_overviewFrame->widget()->focusProxy());
     }
-    m_overviewFrame->setVisible(shown);
 }
 
 void frmMDI::showTiles(bool shown)
@@ -489,6 +518,24 @@ void frmMDI::showTiles(bool shown)
         m_tilesFrame->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(m_frmTiles, &frmTiles::tileChosen, m_frmList, &frmList::chooseTile);
         connect(m_frmTiles, &frmTiles::hoverTextChanged, this, &frmMDI::showHoverText);
+        // The overview's keys from the chooser: the overview takes them
+        // even while it is hidden, and shows their outcome once shown.
+        connect(m_frmTiles, &frmTiles::toolRequested, this, [this](OverviewToolKind tool) {
+            createOverview();
+            m_frmOverview->setTool(tool);
+            const auto info = std::find_if(std::begin(OverviewTools), std::end(OverviewTools),
+                                           [tool](const OverviewToolInfo &each) { return each.kind == tool; });
+            statusBar()->showMessage(QStringLiteral("Overview tool: %1").arg(QLatin1String(info->name)), 4000);
+        });
+        connect(m_frmTiles, &frmTiles::selectAllRequested, this, [this] {
+            createOverview();
+            m_frmOverview->selectAll();
+        });
+        connect(m_frmTiles, &frmTiles::deleteRequested, this, [this] {
+            createOverview();
+            m_frmOverview->refuseDelete();
+        });
+        m_focusRing->addTiles(*m_frmTiles);
         connect(m_frmList, &frmList::currentTileShown, m_frmTiles, &frmTiles::showCurrentTile);
         m_placement->placeTiles(*m_tilesFrame);
     }

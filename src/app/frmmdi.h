@@ -119,6 +119,8 @@ private:
     // the editing windows brings the overview and the chooser a new tileset.
     void chooseTileset();
     void showOverview(bool shown);
+    // The overview exists from its first showing or its first key.
+    void createOverview();
     void showTiles(bool shown);
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();

@@ -28,9 +28,6 @@ using namespace OverviewGeometry;
 
 namespace {
 
-const QColor CursorColour(0, 255, 255);
-const QColor SelectionColour(255, 255, 255);
-
 // Calls visit(byte, index) for every reachable byte inside the layout.
 template<typename Visit>
 void forEachByte(Visit visit)
@@ -42,6 +39,12 @@ void forEachByte(Visit visit)
                 visit(byte, LayoutIndex(byte));
         }
     }
+}
+
+// What the cursor's marks cover.
+QRect CursorRect(Byte byte, int side)
+{
+    return MarkBounds(ByteRect(byte, side));
 }
 
 } // namespace
@@ -124,7 +127,9 @@ void frmOverview::refresh()
         changed.setRects(runs.data(), int(runs.size()));
         update(changed);
     }
-    if (m_hovered)
+    if (m_statusFollowsCursor)
+        showStatus(describe(m_cursor));
+    else if (m_hovered)
         hover(m_hovered);
 }
 
@@ -195,9 +200,9 @@ void frmOverview::paintEvent(QPaintEvent *event)
     PaintOverview(painter, event->region(), {m_painted, m_paintedSaved, m_thumbnails, framed(), m_side});
     current().paintOver(painter, m_side);
     if (m_selection)
-        PaintOutline(painter, AreaRect(*m_selection, m_side), 1, SelectionColour);
+        PaintSelectionMark(painter, AreaRect(*m_selection, m_side), m_side);
     if (m_focusShown)
-        PaintOutline(painter, ByteRect(m_cursor, m_side).adjusted(1, 1, -1, -1), 1, CursorColour);
+        PaintCursorMark(painter, ByteRect(m_cursor, m_side), m_side, rect());
 }
 
 void frmOverview::showEvent(QShowEvent *event)
@@ -221,6 +226,13 @@ void frmOverview::mousePressEvent(QMouseEvent *event)
 
 void frmOverview::mouseMoveEvent(QMouseEvent *event)
 {
+    // A move of the pointer itself, not of the overview under it as it
+    // scrolls, gives the status line back to the pointer.
+    const QPointF global = event->globalPosition();
+    if (global != m_lastPointer) {
+        m_lastPointer = global;
+        m_statusFollowsCursor = false;
+    }
     hover(ByteAt(event->position().toPoint(), m_side));
     current().move(pointer(event->position()), event->buttons() & Qt::LeftButton);
 }
@@ -237,34 +249,45 @@ void frmOverview::leaveEvent(QEvent *event)
     hover(std::nullopt);
 }
 
+QString frmOverview::describe(Byte byte) const
+{
+    return LayoutByteDescription(m_session.state(), LayoutIndex(byte));
+}
+
 void frmOverview::hover(std::optional<Byte> byte)
 {
-    const QString before = toolTip();
     m_hovered = byte;
-    const QString text = byte ? LayoutByteDescription(m_session.state(), LayoutIndex(*byte)) : QString();
-    if (text == before)
+    const QString text = byte ? describe(*byte) : QString();
+    if (text != toolTip())
+        setToolTip(text);
+    if (!m_statusFollowsCursor)
+        showStatus(text);
+}
+
+void frmOverview::showStatus(const QString &text)
+{
+    if (text == m_status)
         return;
-    setToolTip(text);
+    m_status = text;
     emit hoverTextChanged(text);
 }
 
 bool frmOverview::handleKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool shift = modifiers == Qt::ShiftModifier;
-    if (modifiers == Qt::NoModifier || shift) {
-        switch (event->key()) {
-        case Qt::Key_Left: moveCursor(0, -1, shift); return true;
-        case Qt::Key_Right: moveCursor(0, 1, shift); return true;
-        case Qt::Key_Up: moveCursor(-1, 0, shift); return true;
-        case Qt::Key_Down: moveCursor(1, 0, shift); return true;
-        default: break;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    if (!(modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
+        if (const std::optional<Byte> to = cursorTarget(event->key(), control)) {
+            moveCursorTo(*to, shift);
+            return true;
         }
     }
     if (modifiers == Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_C: copy(); return true;
         case Qt::Key_V: paste(); return true;
+        case Qt::Key_A: selectAll(); return true;
         default: return false;
         }
     }
@@ -282,6 +305,14 @@ bool frmOverview::handleKey(QKeyEvent *event)
             return false;
         placeAtCursor();
         return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        refuseDelete();
+        return true;
+    case Qt::Key_P:
+        // As a right click on the cursor's byte.
+        emit tileChosen(layout()[LayoutIndex(m_cursor)]);
+        return true;
     default:
         break;
     }
@@ -294,34 +325,74 @@ bool frmOverview::handleKey(QKeyEvent *event)
     return false;
 }
 
+std::optional<Byte> frmOverview::cursorTarget(int key, bool control) const
+{
+    using namespace ToolGeometry;
+    // Ctrl with an arrow: a jump of two level views' width, the same length
+    // wherever the cursor is.
+    const int step = control ? 8 : 1;
+    switch (key) {
+    case Qt::Key_Left: return StepCursor(m_cursor, 0, -step);
+    case Qt::Key_Right: return StepCursor(m_cursor, 0, step);
+    case Qt::Key_Up: return StepCursor(m_cursor, -step, 0);
+    case Qt::Key_Down: return StepCursor(m_cursor, step, 0);
+    case Qt::Key_Home: return control ? FirstByte : RowStart(m_cursor);
+    case Qt::Key_End: return control ? LastByte : RowEnd(m_cursor);
+    case Qt::Key_PageUp: return control ? std::nullopt : std::optional(StepCursor(m_cursor, -rowsInSight(), 0));
+    case Qt::Key_PageDown: return control ? std::nullopt : std::optional(StepCursor(m_cursor, rowsInSight(), 0));
+    default: return std::nullopt;
+    }
+}
+
+int frmOverview::rowsInSight() const
+{
+    // What the scrolling area around the overview lets show of it.
+    return std::max(1, visibleRegion().boundingRect().height() / m_side);
+}
+
+void frmOverview::selectAll()
+{
+    m_anchor.reset();
+    setSelection(ToolGeometry::AllBytes());
+}
+
+void frmOverview::refuseDelete()
+{
+    emit refused(
+        QStringLiteral("Nothing deleted: every place in the level holds a tile; place another tile over it instead."));
+}
+
 void frmOverview::setFocusShown(bool shown)
 {
     if (shown == m_focusShown)
         return;
     m_focusShown = shown;
-    update(ByteRect(m_cursor, m_side));
+    updateCursor();
 }
 
-void frmOverview::moveCursor(int rows, int columns, bool extend)
+void frmOverview::updateCursor()
 {
-    const Byte to{std::clamp(m_cursor.row + rows, FirstRow, FirstRow + Rows - 1),
-                  std::clamp(m_cursor.column + columns, 0, Columns - 1)};
+    update(CursorRect(m_cursor, m_side));
+}
+
+void frmOverview::moveCursorTo(Byte to, bool extend)
+{
     if (!extend) {
         m_anchor.reset();
         setSelection(std::nullopt);
     } else if (!m_anchor) {
         m_anchor = m_cursor;
     }
-    // Of row 16 the cursor goes to column 0 alone.
-    if (ToolGeometry::Writable(to)) {
-        update(ByteRect(m_cursor, m_side));
-        m_cursor = to;
-        update(ByteRect(m_cursor, m_side));
-    }
+    updateCursor();
+    m_cursor = to;
+    updateCursor();
     if (extend)
         setSelection(ToolGeometry::Area(*m_anchor, m_cursor));
     if (m_stamp)
         m_stamp->move({m_cursor, true}, false);
+    // The status line names the cursor's byte until the pointer moves.
+    m_statusFollowsCursor = true;
+    showStatus(describe(m_cursor));
     emit cursorMoved(ByteRect(m_cursor, m_side));
     const ViewPosition showing = ViewShowing(m_view, m_cursor);
     if (showing != m_view)
@@ -332,6 +403,12 @@ void frmOverview::placeAtCursor()
 {
     if (m_stamp) {
         m_stamp->placeAt(m_cursor);
+        return;
+    }
+    if (m_tool == OverviewToolKind::Fill) {
+        // As a click on the cursor's byte.
+        current().press({m_cursor, true});
+        current().release({m_cursor, true});
         return;
     }
     const quint8 tile = currentTile();
@@ -443,5 +520,6 @@ void frmOverview::setSelection(std::optional<QRect> area)
 
 void frmOverview::updateArea(const QRect &bytes)
 {
-    update(AreaRect(bytes, m_side));
+    // With the marks around the area.
+    update(MarkBounds(AreaRect(bytes, m_side)));
 }

@@ -20,8 +20,8 @@ class TileThumbnails;
 // button goes to the current tool: with Navigate, the default, a click or a
 // drag asks for the view position that shows the byte let go on; the others
 // edit the layout through the session, each edit one step for undo. A
-// right click makes the tile under the pointer current. Keys move a cursor
-// byte, which the view follows, and extend a selection.
+// right click, or P, makes the tile under the pointer or the cursor current.
+// Keys move a cursor byte, which the view follows, and extend a selection.
 class frmOverview : public QWidget, private OverviewToolHost
 {
     Q_OBJECT
@@ -57,6 +57,11 @@ public:
     void paste();
     // Escape: the stamp goes, or else the selection.
     void dropStamp();
+    // Ctrl+A: every reachable byte selected.
+    void selectAll();
+    // Delete places nothing, for there is no empty tile: the status line
+    // says so.
+    void refuseDelete();
 
     // The keys of the overview, wherever its focus lies; false for keys it
     // does not take.
@@ -67,9 +72,11 @@ public:
 signals:
     // The user let go on a byte: the level view should go to (h, v).
     void viewRequested(int h, int v);
-    // What the pointer is over, as the tooltip says it; empty when it leaves.
+    // What the pointer is over, as the tooltip says it, empty when it leaves;
+    // after a cursor key, the cursor's byte until the pointer moves again.
     void hoverTextChanged(const QString &text);
-    // A right click on a byte: its tile should become current.
+    // A right click on a byte, or P on the cursor's: its tile should become
+    // current.
     void tileChosen(quint8 tile);
     void toolChanged(OverviewToolKind tool);
     // The cursor moved to the given pixels, which should be kept in sight.
@@ -107,7 +114,15 @@ private:
     void moveFrame(OverviewGeometry::ViewPosition from);
     void hover(std::optional<OverviewGeometry::Byte> byte);
     OverviewGeometry::ViewPosition framed() const { return m_drag.value_or(m_view); }
-    void moveCursor(int rows, int columns, bool extend);
+    // Where a cursor key takes the cursor, Ctrl held or not; nothing for
+    // other keys.
+    std::optional<OverviewGeometry::Byte> cursorTarget(int key, bool control) const;
+    int rowsInSight() const;
+    void moveCursorTo(OverviewGeometry::Byte to, bool extend);
+    void updateCursor();
+    QString describe(OverviewGeometry::Byte byte) const;
+    // The status line's text, sent on when it changes.
+    void showStatus(const QString &text);
     // Space and Return: the stamp, the selection filled, or the cursor's byte.
     void placeAtCursor();
 
@@ -130,4 +145,9 @@ private:
     std::optional<OverviewGeometry::Byte> m_anchor;
     OverviewGeometry::Byte m_cursor{OverviewGeometry::FirstRow, 0};
     bool m_focusShown = false;
+    // What the status line was last told, and whether the cursor or the
+    // pointer has it.
+    QString m_status;
+    bool m_statusFollowsCursor = false;
+    QPointF m_lastPointer{-1e9, -1e9};
 };

@@ -7,6 +7,7 @@
 #include "tileset/tilenames.h"
 #include "tileset/tileplaceholder.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int FrameWidth = 2;
+// How far the frames reach beyond a picture.
+constexpr int FrameReach = 1;
 
 } // namespace
 
@@ -27,6 +30,7 @@ frmTiles::frmTiles(EditorSession &session, TileThumbnails &thumbnails, QWidget *
     setFixedSize(TileGrid::Size);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_thumbnails, &TileThumbnails::tilesetChanged, this, [this] {
         if (isVisible())
             requestPictures();
@@ -34,7 +38,9 @@ frmTiles::frmTiles(EditorSession &session, TileThumbnails &thumbnails, QWidget *
     });
     connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, [this](quint8 tile) {
         update(TileGrid::TileRect(tile));
-        if (m_hovered == tile)
+        if (m_statusFollowsCursor && m_cursor == tile)
+            showStatus(describe(tile));
+        else if (m_hovered == tile)
             hover(tile);
     });
     showCurrentTile();
@@ -49,6 +55,11 @@ void frmTiles::showCurrentTile()
         m_framed = m_session.state().CurrentTile;
     if (before == m_framed)
         return;
+    // The cursor starts from the tile just made current.
+    if (m_framed && *m_framed != m_cursor) {
+        updateFrame(m_cursor);
+        m_cursor = *m_framed;
+    }
     updateFrame(before);
     updateFrame(m_framed);
 }
@@ -56,7 +67,7 @@ void frmTiles::showCurrentTile()
 void frmTiles::updateFrame(std::optional<quint8> tile)
 {
     if (tile)
-        update(TileGrid::TileRect(*tile).adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth));
+        update(TileGrid::TileRect(*tile).adjusted(-FrameReach, -FrameReach, FrameReach, FrameReach));
 }
 
 void frmTiles::requestPictures()
@@ -74,14 +85,22 @@ void frmTiles::paintEvent(QPaintEvent *event)
         if (rect.intersects(event->rect()))
             PaintThumbnail(painter, rect, m_thumbnails, quint8(tile), TileGrid::TileSide);
     }
-    if (m_framed) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), FrameWidth));
-        painter.setBrush(Qt::NoBrush);
-        // A pen of width 2 on the rectangle's edge covers the line between
-        // tiles and the picture's outermost pixel.
-        const QRect rect = TileGrid::TileRect(*m_framed);
-        painter.drawRect(QRectF(rect));
-    }
+    // The current tile and the keyboard cursor each ringed as the overview's
+    // cursor is: 2 pixels of colour over the line around the picture and
+    // its outermost pixels, 1 of contrast inside. On one tile, the cursor's
+    // cyan with a white line inside.
+    const bool cursorShown = hasFocus();
+    if (m_framed && !(cursorShown && *m_framed == m_cursor))
+        paintFrame(painter, *m_framed, Qt::white, Qt::black);
+    if (cursorShown)
+        paintFrame(painter, m_cursor, QColor(0, 255, 255), m_framed == m_cursor ? Qt::white : Qt::black);
+}
+
+void frmTiles::paintFrame(QPainter &painter, quint8 tile, const QColor &colour, const QColor &inside) const
+{
+    const QRect rect = TileGrid::TileRect(tile);
+    PaintOutline(painter, rect.adjusted(-1, -1, 1, 1), FrameWidth, colour);
+    PaintOutline(painter, rect.adjusted(1, 1, -1, -1), 1, inside);
 }
 
 void frmTiles::showEvent(QShowEvent *event)
@@ -98,6 +117,11 @@ void frmTiles::mousePressEvent(QMouseEvent *event)
 
 void frmTiles::mouseMoveEvent(QMouseEvent *event)
 {
+    // A move of the pointer itself gives the status line back to it.
+    if (event->globalPosition() != m_lastPointer) {
+        m_lastPointer = event->globalPosition();
+        m_statusFollowsCursor = false;
+    }
     hover(TileGrid::TileAt(event->position().toPoint()));
 }
 
@@ -117,18 +141,108 @@ void frmTiles::leaveEvent(QEvent *event)
     hover(std::nullopt);
 }
 
+QString frmTiles::describe(quint8 tile) const
+{
+    QString text = TileDescription(m_session.state().TilePrefix, tile);
+    const TileThumbnails::Thumbnail &thumbnail = m_thumbnails.thumbnail(tile);
+    if (thumbnail.status == TileThumbnails::Status::Unreadable)
+        text += u'\n' + UnreadableTileNote(thumbnail.fileName, thumbnail.problem);
+    return text;
+}
+
 void frmTiles::hover(std::optional<quint8> tile)
 {
     m_hovered = tile;
-    QString text;
-    if (tile) {
-        text = TileDescription(m_session.state().TilePrefix, *tile);
-        const TileThumbnails::Thumbnail &thumbnail = m_thumbnails.thumbnail(*tile);
-        if (thumbnail.status == TileThumbnails::Status::Unreadable)
-            text += u'\n' + UnreadableTileNote(thumbnail.fileName, thumbnail.problem);
-    }
-    if (text == toolTip())
+    const QString text = tile ? describe(*tile) : QString();
+    if (text != toolTip())
+        setToolTip(text);
+    if (!m_statusFollowsCursor)
+        showStatus(text);
+}
+
+void frmTiles::showStatus(const QString &text)
+{
+    if (text == m_status)
         return;
-    setToolTip(text);
+    m_status = text;
     emit hoverTextChanged(text);
+}
+
+std::optional<quint8> frmTiles::cursorTarget(int key, bool control) const
+{
+    using TileGrid::StepTile;
+    constexpr int All = TileGrid::Columns;
+    switch (key) {
+    case Qt::Key_Left: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, -1));
+    case Qt::Key_Right: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, 1));
+    case Qt::Key_Up: return control ? std::nullopt : std::optional(StepTile(m_cursor, -1, 0));
+    case Qt::Key_Down: return control ? std::nullopt : std::optional(StepTile(m_cursor, 1, 0));
+    // The whole grid is in sight: a page goes to the column's end.
+    case Qt::Key_PageUp: return control ? std::nullopt : std::optional(StepTile(m_cursor, -All, 0));
+    case Qt::Key_PageDown: return control ? std::nullopt : std::optional(StepTile(m_cursor, All, 0));
+    case Qt::Key_Home: return control ? quint8(0) : StepTile(m_cursor, 0, -All);
+    case Qt::Key_End: return control ? quint8(255) : StepTile(m_cursor, 0, All);
+    default: return std::nullopt;
+    }
+}
+
+void frmTiles::moveCursor(quint8 tile)
+{
+    updateFrame(m_cursor);
+    m_cursor = tile;
+    updateFrame(m_cursor);
+    m_statusFollowsCursor = true;
+    showStatus(describe(m_cursor));
+}
+
+void frmTiles::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier) {
+        if (const std::optional<quint8> to = cursorTarget(event->key(), modifiers == Qt::ControlModifier)) {
+            moveCursor(*to);
+            return;
+        }
+    }
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_A) {
+        emit selectAllRequested();
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a click on the tile.
+        emit tileChosen(m_cursor);
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        emit deleteRequested();
+        return;
+    default:
+        break;
+    }
+    for (const OverviewToolInfo &info : OverviewTools) {
+        if (event->key() == info.key) {
+            emit toolRequested(info.kind);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmTiles::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    updateFrame(m_cursor);
+}
+
+void frmTiles::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    updateFrame(m_cursor);
 }

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const QColor Outside(48, 48, 48);
@@ -14,7 +16,12 @@ const QColor PendingText(224, 224, 224);
 const QColor UnreadableFill(48, 16, 16);
 const QColor Changed(255, 0, 255);
 const QColor ViewFrame(255, 255, 0);
-constexpr int ViewFrameWidth = 2;
+const QColor Edge(0, 0, 0);
+const QColor CursorColour(0, 255, 255);
+const QColor SelectionColour(255, 255, 255);
+// The widest mark around a rectangle: two rings of the cursor's colour and
+// one of black.
+constexpr int MarkReach = 3;
 // Below this a tile's number cannot be read, nor the placeholder's cross.
 constexpr int SmallestLabelledSide = 16;
 
@@ -26,6 +33,56 @@ void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor 
     painter.fillRect(rect.x(), rect.bottom() + 1 - width, rect.width(), width, colour);
     painter.fillRect(rect.x(), rect.y(), width, rect.height(), colour);
     painter.fillRect(rect.right() + 1 - width, rect.y(), width, rect.height(), colour);
+}
+
+void PaintChangedMark(QPainter &painter, const QRect &byte, int side)
+{
+    // A right triangle whose legs run along the top and left edges: 2, 3, 5
+    // and 9 pixels at 4, 8, 16 and 32 pixels a tile, over a fifth of the
+    // picture or less.
+    const int legs = side / 4 + 1;
+    const bool edged = side >= 8;
+    for (int row = 0; row < legs + (edged ? 1 : 0); ++row) {
+        const int magenta = std::max(0, legs - row);
+        painter.fillRect(byte.x(), byte.y() + row, magenta, 1, Changed);
+        if (edged)
+            painter.fillRect(byte.x() + magenta, byte.y() + row, 1, 1, Edge);
+    }
+}
+
+namespace {
+
+// A ring of width pixels of colour around rect and a black one around that;
+// on a side where they would leave bounds, the colour runs along the
+// bounds' edge and the black just inside it.
+void paintRings(QPainter &painter, const QRect &rect, int width, const QColor &colour, const QRect &bounds)
+{
+    const QRect coloured = rect.adjusted(-width, -width, width, width) & bounds;
+    const QRect edged =
+        rect.adjusted(-width - 1, -width - 1, width + 1, width + 1) & bounds.adjusted(width, width, -width, -width);
+    PaintOutline(painter, edged, 1, Edge);
+    PaintOutline(painter, coloured, width, colour);
+}
+
+} // namespace
+
+void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect &bounds)
+{
+    paintRings(painter, byte, side >= 16 ? 2 : 1, CursorColour, bounds);
+}
+
+void PaintSelectionMark(QPainter &painter, const QRect &area, int side)
+{
+    // The 1-pixel white outline along the area's edge that the rectangle and
+    // the stamp have too; from 16 pixels on, a black line inside it.
+    PaintOutline(painter, area, 1, SelectionColour);
+    if (side >= 16)
+        PaintOutline(painter, area.adjusted(1, 1, -1, -1), 1, Edge);
+}
+
+QRect MarkBounds(const QRect &rect)
+{
+    return rect.adjusted(-MarkReach, -MarkReach, MarkReach, MarkReach);
 }
 
 void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails &thumbnails, quint8 tile, int side)
@@ -74,7 +131,7 @@ void paintBytes(QPainter &painter, const QRect &area, const OverviewScene &scene
             const int index = LayoutIndex(byte);
             PaintThumbnail(painter, rect, scene.thumbnails, scene.layout[index], side);
             if (scene.layout[index] != scene.saved[index])
-                PaintOutline(painter, rect, 1, Changed);
+                PaintChangedMark(painter, rect, side);
         }
     }
 }
@@ -93,6 +150,13 @@ void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &
         return;
     for (const QRect &rect : area)
         paintBytes(painter, rect, scene);
-    PaintOutline(painter, ViewRect(scene.view, scene.side), ViewFrameWidth, ViewFrame);
+    // One pixel at 4 pixels a tile, where two would hide half of the bytes
+    // along the frame; from 16 on, a black line inside sets it off from
+    // yellow pictures.
+    const QRect frame = ViewRect(scene.view, scene.side);
+    const int width = scene.side < 8 ? 1 : 2;
+    PaintOutline(painter, frame, width, ViewFrame);
+    if (scene.side >= 16)
+        PaintOutline(painter, frame.adjusted(width, width, -width, -width), 1, Edge);
 }
 

@@ -33,6 +33,20 @@ void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &
 // A frame of width pixels just inside rect.
 void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor &colour);
 
+// The marks over the bytes, each readable at every zoom while it leaves most
+// of the pictures under it in sight. A changed byte: a magenta corner at its
+// top left, edged in black from 8 pixels a tile on.
+void PaintChangedMark(QPainter &painter, const QRect &byte, int side);
+// The keyboard cursor: a cyan ring around the byte, 2 pixels wide from 16
+// pixels a tile on, and a black ring around that. Where a ring would fall
+// outside bounds, the overview's picture, it keeps just inside it there.
+void PaintCursorMark(QPainter &painter, const QRect &byte, int side, const QRect &bounds);
+// The selection: a white outline along the edge of its bytes, a black line
+// inside it from 16 pixels a tile on.
+void PaintSelectionMark(QPainter &painter, const QRect &area, int side);
+// What a mark around rect covers, for repainting.
+QRect MarkBounds(const QRect &rect);
+
 // Paints tile's picture at side into target: the picture once it has
 // arrived, the placeholder when it could not be read, and until then a
 // plain square with the tile's number where there is room for it.

@@ -12,6 +12,37 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+
+namespace {
+
+// The zoom keys: 1 larger, -1 smaller, 0 back to 8 pixels; nothing for other
+// keys. Ctrl with "+" comes as Ctrl+Shift+= from a US keyboard, as Ctrl+=
+// from one whose "+" needs no Shift, and as Ctrl and the keypad's "+".
+std::optional<int> ZoomSteps(const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::ZoomIn))
+        return 1;
+    if (key->matches(QKeySequence::ZoomOut))
+        return -1;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::ControlModifier)
+        return std::nullopt;
+    switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return 1;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return -1;
+    case Qt::Key_0:
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 OverviewPane::OverviewPane(frmOverview &overview, QScrollArea *area, QWidget *parent)
     : QWidget(parent)
@@ -82,21 +113,12 @@ bool OverviewPane::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                zoom(1, zoomAnchor());
-                return true;
-            case Qt::Key_Minus:
-                zoom(-1, zoomAnchor());
-                return true;
-            case Qt::Key_0:
+        if (const std::optional<int> steps = ZoomSteps(key)) {
+            if (*steps == 0)
                 resetZoom(zoomAnchor());
-                return true;
-            default:
-                break;
-            }
+            else
+                zoom(*steps, zoomAnchor());
+            return true;
         }
         return m_overview.handleKey(key);
     }
@@ -110,7 +132,7 @@ QPoint OverviewPane::zoomAnchor() const
     const QPoint under = m_overview.mapFromGlobal(QCursor::pos());
     if (m_overview.rect().contains(under) && m_area->viewport()->rect().contains(m_area->viewport()->mapFromGlobal(QCursor::pos())))
         return under;
-    return m_overview.mapFrom(m_area->viewport(), m_area->viewport()->rect().center());
+    return OverviewGeometry::ByteRect(m_overview.cursor(), m_overview.tileSide()).center();
 }
 
 void OverviewPane::zoom(int steps, QPoint at)
@@ -131,11 +153,13 @@ void OverviewPane::zoomTo(int side, QPoint at)
     const int before = m_overview.tileSide();
     if (side == before)
         return;
-    // Where the pixel lies in the area, and where it lies in the overview
+    // Where the pixel lies on the screen, and where it lies in the overview
     // at the new size.
-    const QPoint inArea = at + m_overview.pos();
+    const QPoint global = m_overview.mapToGlobal(at);
     const QPoint scaled = at * side / before;
     m_overview.setTileSide(side);
-    m_area->horizontalScrollBar()->setValue(scaled.x() - inArea.x());
-    m_area->verticalScrollBar()->setValue(scaled.y() - inArea.y());
+    emit contentResized(global, scaled);
+    const QPoint inViewport = m_area->viewport()->mapFromGlobal(global);
+    m_area->horizontalScrollBar()->setValue(scaled.x() - inViewport.x());
+    m_area->verticalScrollBar()->setValue(scaled.y() - inViewport.y());
 }

@@ -30,12 +30,19 @@ public:
     // Ctrl+0: back to 8 pixels a tile.
     void resetZoom(QPoint at);
 
+signals:
+    // The overview has a new size: the window should fit it, as far as
+    // room allows, with the overview's pixel contentPixel kept at the
+    // screen's point global.
+    void contentResized(QPoint global, QPoint contentPixel);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void zoomTo(int side, QPoint at);
-    // The overview's pixel under the pointer, or the middle of what shows.
+    // The overview's pixel under the pointer, or the middle of the cursor's
+    // byte.
     QPoint zoomAnchor() const;
 
     frmOverview &m_overview;

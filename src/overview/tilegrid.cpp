@@ -1,5 +1,7 @@
 #include "overview/tilegrid.h"
 
+#include <algorithm>
+
 namespace TileGrid {
 
 QRect TileRect(quint8 tile)
@@ -19,6 +21,13 @@ std::optional<quint8> TileAt(QPoint pixel)
     if (!TileRect(tile).contains(pixel))
         return std::nullopt;
     return tile;
+}
+
+quint8 StepTile(quint8 from, int rows, int columns)
+{
+    const int row = std::clamp(from / Columns + rows, 0, Columns - 1);
+    const int column = std::clamp(from % Columns + columns, 0, Columns - 1);
+    return quint8(row * Columns + column);
 }
 
 } // namespace TileGrid

@@ -13,6 +13,35 @@ bool Writable(Byte byte)
            && InsideLayout(byte);
 }
 
+Byte StepCursor(Byte from, int rows, int columns)
+{
+    Byte to{std::clamp(from.row + rows, FirstRow, FirstRow + Rows - 1), std::clamp(from.column + columns, 0, Columns - 1)};
+    // Of row 16 only column 0 is reachable: a move down stops in row 15, a
+    // move along row 16 at column 0.
+    if (!Writable(to)) {
+        if (rows != 0)
+            to.row = FirstRow + Rows - 2;
+        else
+            to.column = 0;
+    }
+    return to;
+}
+
+Byte RowStart(Byte from)
+{
+    return {from.row, 0};
+}
+
+Byte RowEnd(Byte from)
+{
+    return StepCursor({from.row, 0}, 0, Columns - 1);
+}
+
+QRect AllBytes()
+{
+    return {0, FirstRow, Columns, Rows};
+}
+
 QRect Area(Byte a, Byte b)
 {
     return QRect(QPoint(std::min(a.column, b.column), std::min(a.row, b.row)),

@@ -20,6 +20,20 @@ using OverviewGeometry::Byte;
 // A reachable byte inside the layout.
 bool Writable(Byte byte);
 
+// The first and the last reachable byte: layout index 256 and 4096.
+constexpr Byte FirstByte{OverviewGeometry::FirstRow, 0};
+constexpr Byte LastByte{OverviewGeometry::FirstRow + OverviewGeometry::Rows - 1, 0};
+
+// Where a cursor key takes the cursor: rows and columns further on, as far
+// as the reachable bytes go in that direction.
+Byte StepCursor(Byte from, int rows, int columns);
+// The first and the last reachable byte of from's row.
+Byte RowStart(Byte from);
+Byte RowEnd(Byte from);
+// Every reachable byte, and row 16's bytes past column 0, which no tool
+// touches.
+QRect AllBytes();
+
 // The smallest area that holds both bytes.
 QRect Area(Byte a, Byte b);
 

@@ -3,6 +3,7 @@
 #include "app/frmmdi.h"
 #include "editor/editorsession.h"
 #include "overview/frmoverview.h"
+#include "overview/overviewgeometry.h"
 #include "overview/overviewpane.h"
 #include "overview/tilethumbnails.h"
 #include "palette/frmlist.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,5 +157,41 @@ QList<DocPicture> DrawDocPictures(const QString &demoFolder, QString *error)
         mark(painter, overviewPoint(mdi, *overview, 1, 6), 5);
     }
     pictures.append({QStringLiteral("overview.png"), annotated});
+
+    // The marks at every zoom: the stroke's changed tiles, a selection made
+    // by Shift and the arrows, the view's frame and the keyboard cursor at
+    // the selection's corner, the part of the overview around the cursor.
+    QWidget *keys = pane->scrollArea();
+    QTest::keyClick(keys, Qt::Key_Escape);
+    QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(keys, Qt::Key_Down);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(keys, Qt::Key_Right);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(keys, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+    overview->setFocusShown(true);
+    QTest::keyClick(keys, Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_Minus, Qt::ControlModifier);
+    for (const int side : {4, 8, 16, 32}) {
+        if (overview->tileSide() != side) {
+            *error = QStringLiteral("the overview did not zoom to %1 pixels a tile").arg(side);
+            return {};
+        }
+        if (!waitFor([&mdi] { return mdi.thumbnails().decoding() == 0; })) {
+            *error = QStringLiteral("the overview did not load its pictures at %1 pixels within 10 seconds").arg(side);
+            return {};
+        }
+        // 19 by 9 tiles around the cursor at 32 pixels, as much as shows
+        // of the same tiles' neighbourhood at the others, within the overview.
+        const QPoint cursor = OverviewGeometry::ByteRect(overview->cursor(), side).center();
+        const QSize size = QSize(600, 300).boundedTo(overview->size());
+        const QRect around = QRect(QPoint(0, 0), size).translated(
+            std::clamp(cursor.x() - size.width() / 2, 0, overview->width() - size.width()),
+            std::clamp(cursor.y() - size.height() / 2, 0, overview->height() - size.height()));
+        pictures.append({QStringLiteral("overview-marks-%1px.png").arg(side), overview->grab(around).toImage()});
+        QTest::keyClick(keys, Qt::Key_Plus, Qt::ControlModifier);
+    }
     return pictures;
 }
