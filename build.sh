@@ -25,8 +25,10 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
 # The fuzz targets.
 PACKAGES+=(clang libclang-rt-14-dev)
-# The real-desktop test.
-PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev)
+# The real-desktop test; the emulator that File > Play starts, run there with the demo.
+PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev blastem)
+# The demo game, assembled for the 68000.
+PACKAGES+=(binutils-m68k-linux-gnu)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
 # The Windows build: MinGW-w64, Wine to test it, NSIS for the installer.

@@ -942,6 +942,7 @@ public:
         reportWithOverview(out, rows);
         reportBounds(out);
         ReportOverviewToolVerdicts(out, [this](const std::string &name) { return median(name); });
+        ReportPlayVerdict(out, [this](const std::string &name) { return median(name); });
         out.flush();
     }
 
@@ -1121,6 +1122,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     ReleaseOverviewBenchmarks();
     ReleaseOverviewToolBenchmarks();
+    ReleasePlayBenchmarks();
     g_fixtures.clear();
     return 0;
 }

@@ -21,3 +21,8 @@ void ReleaseOverviewToolBenchmarks();
 // milliseconds, the pictures that arrived ready and the seconds until the
 // last arrived.
 int OverviewBudgetRun(const QString &folder);
+
+// The verdict of File > Play's timing, from the medians by name.
+void ReportPlayVerdict(std::ostream &out, const std::function<double(const std::string &)> &median);
+// Deletes what Play's benchmarks made, windows included.
+void ReleasePlayBenchmarks();

@@ -73,7 +73,8 @@ for masks in "022 644 755" "027 640 750" "002 664 775"; do
     (umask "$mask" && "$writer" "$folder")
     printf '\x2a' | dd of="$folder/level.gs0" bs=1 seek=$((42104 + 256)) conv=notrunc status=none
     (umask "$mask" && "$writer" --restore "$folder" >/dev/null)
-    [ "$(find "$folder" -type f | wc -l)" -eq 258 ] || fail "the demo writer did not write 258 files"
+    # 256 pictures, the description, the savestate and its game.
+    [ "$(find "$folder" -type f | wc -l)" -eq 259 ] || fail "the demo writer did not write 259 files"
     odd=$(find "$folder" -type f ! -perm "$file_mode" -printf '%f %m\n' | head -n 3)
     [ -z "$odd" ] || fail "under umask $mask the demo's files are not mode $file_mode: $odd"
     [ "$(stat -c %a "$folder")" = "$folder_mode" ] || fail "under umask $mask the demo folder is not mode $folder_mode"

@@ -37,7 +37,8 @@ expected_files() {
         usr/share/man/man1/mirvo.1.gz \
         usr/share/doc/mirvo/copyright \
         usr/share/mirvo/demo/demo.sts \
-        usr/share/mirvo/demo/level.gs0
+        usr/share/mirvo/demo/level.gs0 \
+        usr/share/mirvo/demo/level.bin
     for size in "${icon_sizes[@]}"; do
         echo "usr/share/icons/hicolor/${size}x$size/apps/$id.png"
     done
@@ -121,6 +122,11 @@ check_tree() {
     done
     [ "$(stat -c %s "$root/usr/share/mirvo/demo/level.gs0")" -eq 140408 ] || fail "the demo savestate is not 140408 bytes"
     same_demo "$root/usr/share/mirvo/demo"
+    # The demo game: a cartridge, its header at 0x100, that starts the demo savestate.
+    [ "$(dd if="$root/usr/share/mirvo/demo/level.bin" bs=1 skip=256 count=4 status=none)" = SEGA ] ||
+        fail "the demo game has no cartridge header"
+    [ "$(od -An -tx1 -N5 "$root/usr/share/mirvo/demo/level.gs0" | tr -d ' ')" = 47535440e0 ] ||
+        fail "the demo savestate does not start with the emulator's signature"
     # The demo level, column by column from row 0 down: sky, a block row 1 in
     # column 4, the ground surface in row 3, earth below it, a cave in rows 9
     # to 11 of column 4; column 0 runs down to row 16, the layout's last byte.
@@ -211,6 +217,7 @@ check_package() {
     [ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
         fail "Depends names ${depends//$'\n'/ }, not ${expected[*]}"
     field Depends | tr ',' '\n' | grep -vq '(>= ' && fail "Depends has an entry without a version"
+    [ "$(field Recommends)" = blastem ] || fail "Recommends is not blastem, the emulator Play starts"
 
     dpkg-deb -c "$deb" >"$work/contents"
     same_files "the package" "$(awk '/^-/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents")"

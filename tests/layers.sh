@@ -6,7 +6,7 @@ set -eu
 src=${1:?usage: layers.sh SOURCE_DIR}/src
 cd "$src"
 find . -name '*.h' -o -name '*.cpp' | sort | perl -e '
-    my @order = qw(files savestate tileset editor view palette overview app);
+    my @order = qw(files savestate tileset editor view palette overview play app);
     my %rank = map { $order[$_] => $_ } 0 .. $#order;
     my $wrong = 0;
     while (my $file = <STDIN>) {

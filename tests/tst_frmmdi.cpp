@@ -343,7 +343,7 @@ void FrmMdiTest::menus()
     const QList<QAction *> bar = w.menuBar()->actions();
     QCOMPARE(actionTexts(bar), (QStringList{"File", "Edit", "View", "Help"}));
     QCOMPARE(actionTexts(bar[0]->menu()->actions()),
-             (QStringList{"Open State", "Select Tiles", "Change Tileset", "Save", "Save and Exit", "Exit"}));
+             (QStringList{"Open State", "Select Tiles", "Change Tileset", "Save", "Save and Exit", "Play", "Exit"}));
     QCOMPARE(bar[1]->menu()->actions(), (QList<QAction *>{w.undoAction(), w.redoAction()}));
     QCOMPARE(bar[2]->menu()->actions(), (QList<QAction *>{w.overviewAction(), w.tilesAction()}));
     QCOMPARE(actionTexts(bar[3]->menu()->actions()), (QStringList{"Usage", "About MIRVO"}));
@@ -355,6 +355,7 @@ void FrmMdiTest::menus()
     QCOMPARE(w.saveAction()->shortcuts(), Keys{QKeySequence("Ctrl+S")});
     QCOMPARE(w.exitAction()->shortcuts(), Keys{QKeySequence("Ctrl+Q")});
     QCOMPARE(w.usageAction()->shortcuts(), Keys{QKeySequence("F1")});
+    QCOMPARE(w.playAction()->shortcuts(), Keys{QKeySequence("F5")});
     QCOMPARE(w.undoAction()->shortcuts().first(), QKeySequence("Ctrl+Z"));
     QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
     QVERIFY(w.redoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));

@@ -1,5 +1,6 @@
 // Writes a demo folder: demo.sts, the 256 pictures demo0.gif .. demoFF.gif,
-// and level.gs0, a savestate-sized file whose layout block holds a small level.
+// level.gs0, a savestate whose layout block holds a small level, and
+// level.bin, the game that shows it in the emulator.
 //   mirvo_make_demo FOLDER            writes the files FOLDER lacks, and no other
 //   mirvo_make_demo --restore FOLDER  also puts back every file that differs, naming each
 // A user edits the build folder's demo, and every build runs the first form:
@@ -61,12 +62,37 @@ QByteArray demoLayout()
     return layout;
 }
 
+void putLittleEndian(QByteArray &state, qsizetype offset, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        state[offset + i] = char(value >> (8 * i));
+}
+
+// What the emulator needs to run the savestate: its signature, and the
+// processor stopped at the demo game's start, right after the cartridge
+// header, in supervisor mode with interrupts masked and the stack below the
+// top of work RAM. The other chips' state before work RAM stays zero: the
+// game sets up the video chip itself and holds the sound processor.
+void putProcessorState(QByteArray &state)
+{
+    state.replace(0, 5, QByteArray("GST\x40\xE0", 5));
+    constexpr quint32 stack = 0xFFFE00;
+    putLittleEndian(state, 0xA0 + 7 * 4, stack, 4); // A7
+    putLittleEndian(state, 0xC8, 0x200, 4);         // PC
+    putLittleEndian(state, 0xD0, 0x2700, 2);        // SR
+    putLittleEndian(state, 0xD2, stack, 4);         // USP
+    putLittleEndian(state, 0xD6, stack, 4);         // SSP
+}
+
 QByteArray demoSavestate()
 {
+    // Work RAM starts at 0x2478.
+    constexpr qsizetype workRam = 0x2478;
     QByteArray state(Savestate::ImageSize, char(0));
     QRandomGenerator random(1995);
-    for (char &byte : state)
-        byte = char(random.bounded(256));
+    for (qsizetype i = workRam; i < state.size(); ++i)
+        state[i] = char(random.bounded(256));
+    putProcessorState(state);
     state.replace(Savestate::LayoutOffset, Savestate::LayoutSize, demoLayout());
     return state;
 }
@@ -88,6 +114,12 @@ QList<DemoFile> demoFiles()
                       }});
     }
     files.append({QStringLiteral("level.gs0"), [](const QString &fileName) { return writeFile(fileName, demoSavestate()); }});
+#ifdef MIRVO_DEMO_GAME
+    files.append({QStringLiteral("level.bin"), [](const QString &fileName) {
+                      QFile game(QStringLiteral(":/demo/level.bin"));
+                      return game.open(QIODevice::ReadOnly) && writeFile(fileName, game.readAll());
+                  }});
+#endif
     files.append({QStringLiteral("demo.sts"), [](const QString &fileName) {
                       return writeFile(fileName, "demo,256 tiles of 32 x 32 pixels\n");
                   }});

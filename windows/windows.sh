@@ -248,7 +248,7 @@ windows_installer_test() {
     local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\MIRVO' name
     "$WINE" "build-windows/mirvo-$(windows_version)-setup.exe" /S
     /usr/lib/wine/wineserver -w
-    for name in mirvo.exe mirvo.ico uninstall.exe Qt6Core.dll platforms/qwindows.dll demo/level.gs0 LICENSE.txt; do
+    for name in mirvo.exe mirvo.ico uninstall.exe Qt6Core.dll platforms/qwindows.dll demo/level.gs0 demo/level.bin LICENSE.txt; do
         [ -f "$programs/MIRVO/$name" ] || { echo "The installer did not install $name"; return 1; }
     done
     [ -f "$menu/MIRVO.lnk" ] || { echo "The installer made no Start-menu entry"; return 1; }

@@ -3,6 +3,7 @@
 #include "app/buttonaction.h"
 #include "app/childwindowplacement.h"
 #include "app/focusring.h"
+#include "app/playcommand.h"
 #include "app/usagewindow.h"
 #include "editor/editorsession.h"
 #include "editor/prompter.h"
@@ -228,6 +229,13 @@ void frmMDI::buildMenus()
     m_saveAndExit->setEnabled(false);
     connect(m_saveAndExit, &QAction::triggered, this, &frmMDI::saveAndExit);
     file->addSeparator();
+    m_play = menuCommand(file, QStringLiteral("&Play"), {QKeySequence(Qt::Key_F5)});
+    m_play->setEnabled(false);
+    m_playCommand = new PlayCommand(
+        this, m_prompter, [this] { return m_session.savestateFile(); },
+        [this] { return !m_frmLevel || m_session.unsavedPlacements() == 0 || save(); });
+    connect(m_play, &QAction::triggered, m_playCommand, &PlayCommand::run);
+    file->addSeparator();
     m_exit = menuCommand(file, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     FollowButton(m_exit, m_command3);
 
@@ -287,14 +295,19 @@ void frmMDI::showUnsavedPlacements(int unsaved)
     m_saveAndExit->setEnabled(unsaved > 0);
 }
 
-void frmMDI::saveAndExit()
+bool frmMDI::save()
 {
     bool written = false;
     const QMetaObject::Connection watch =
         connect(m_frmLevel, &frmLevel::savestateWritten, this, [&written] { written = true; });
     m_frmLevel->cmdWriteState()->click();
     disconnect(watch);
-    if (written)
+    return written;
+}
+
+void frmMDI::saveAndExit()
+{
+    if (save())
         m_command3->click();
 }
 
@@ -344,6 +357,7 @@ void frmMDI::Command1_Click()
     }
     m_command2->setEnabled(true);
     m_command1->setEnabled(false);
+    m_play->setEnabled(true);
     m_prompter.inform(this, ApplicationTitle(),
                       QStringLiteral("Savestate loaded successfully! Please select a tileset."));
 }

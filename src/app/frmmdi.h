@@ -11,6 +11,7 @@
 
 class EditorSession;
 class FocusRing;
+class PlayCommand;
 class Prompter;
 class QAction;
 class QLabel;
@@ -55,6 +56,9 @@ public:
     QAction *saveAction() const { return m_save; }
     QAction *saveAndExitAction() const { return m_saveAndExit; }
     QAction *exitAction() const { return m_exit; }
+    // Saves what is not saved and starts the game with the savestate.
+    QAction *playAction() const { return m_play; }
+    PlayCommand &playCommand() { return *m_playCommand; }
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
     QAction *usageAction() const { return m_usage; }
@@ -124,6 +128,8 @@ private:
     bool confirmQuit();
     void buildMenus();
     void buildStatusLine();
+    // Save, with its questions and messages; true if the savestate was written.
+    bool save();
     // Save, then Exit with its questions only if the savestate was written.
     void saveAndExit();
     void showUsage();
@@ -162,6 +168,8 @@ private:
     QAction *m_changeTileset = nullptr;
     QAction *m_save = nullptr;
     QAction *m_saveAndExit = nullptr;
+    QAction *m_play = nullptr;
+    PlayCommand *m_playCommand = nullptr;
     QAction *m_exit = nullptr;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
