@@ -188,7 +188,7 @@ SaveOutcome Save::failed(const QString &reason)
 {
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Failed;
-    outcome.error = QStringLiteral("Could not write %1: %2.").arg(displayName(m_opened.path), reason);
+    outcome.error = QStringLiteral("Could not write %1: %2.").arg(displayName(m_opened.shownPath), reason);
     return outcome;
 }
 
@@ -199,7 +199,7 @@ SaveOutcome Save::newFileFailed(int error, const QString &reason)
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::NoNewFile;
     outcome.error =
-        QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(displayName(m_opened.path), reason);
+        QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(displayName(m_opened.shownPath), reason);
     return outcome;
 }
 
@@ -423,13 +423,14 @@ SaveOutcome Save::saved()
     m_guard.reset();
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
-    outcome.written = SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode};
+    outcome.written =
+        SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
     // The new name is in place, but until the folder is on the disk a power
     // cut can still take it back.
     if (!m_folder.flush(&m_problem))
         outcome.error = QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: %2. A power cut "
                                        "now may still undo the save.")
-                            .arg(displayName(m_opened.path), m_problem);
+                            .arg(displayName(m_opened.shownPath), m_problem);
     return outcome;
 }
 
@@ -486,7 +487,9 @@ SaveOutcome Save::writeInPlace()
         if (status && sameFile(*status, m_file->status()))
             left = FileStamp::fromStatus(*status);
     }
-    const auto leftFile = [&] { return SavestateFile{m_opened.path, *left, m_opened.folderDevice, m_opened.folderInode}; };
+    const auto leftFile = [&] {
+        return SavestateFile{m_opened.path, *left, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
+    };
     if (written && closed) {
         SaveOutcome outcome;
         outcome.result = SaveOutcome::Result::Saved;
@@ -495,7 +498,7 @@ SaveOutcome Save::writeInPlace()
         else
             outcome.error = QStringLiteral("%1 was saved, but what the save left could not be looked at: %2. The next "
                                            "save may take it for another program's change and ask before writing.")
-                                .arg(displayName(m_opened.path), unread);
+                                .arg(displayName(m_opened.shownPath), unread);
         return outcome;
     }
     SaveOutcome outcome = failed(m_problem);
@@ -550,7 +553,7 @@ std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileNa
         return readFailure(error, fileName, reason);
     state.LevelLayout = layout;
     state.StateImage = image;
-    return SavestateFile{path, stamp, quint64(folderStatus->st_dev), quint64(folderStatus->st_ino)};
+    return SavestateFile{path, stamp, quint64(folderStatus->st_dev), quint64(folderStatus->st_ino), fileName};
 }
 
 SavestateEntry LookAtSavestate(const SavestateFile &opened)
