@@ -2,8 +2,9 @@
 # The Windows program under Wine on the windows platform, on a real X server
 # with a window manager: Xvfb and openbox, started here and ended by their
 # process ids whatever happens. It goes the way a user would: the welcome
-# window, OK after 2 s, the demo savestate opened, its tileset chosen, a tile
-# placed, Save, the bytes checked, Exit with its two questions.
+# window, OK after 2 s, a file dialog cancelled, the demo savestate opened,
+# its tileset chosen, a tile placed, Save, the bytes checked, Exit with its
+# two questions; the savestate's folder holds the names it held.
 #   realprogram.sh <folder with mirvo.exe> <demo folder>
 # WINEPREFIX and WINE name the Wine set-up to run it in.
 set -euo pipefail
@@ -69,6 +70,7 @@ choose() { # title of the main window, file
 cp -r "$demo" "$work/demo"
 chmod -R u+w "$work/demo"
 cp "$work/demo/level.gs0" "$work/original.gs0"
+ls -A "$work/demo" >"$work/names-before"
 (cd "$work/demo" && exec "$WINE" "$program/mirvo.exe") >"$work/mirvo.log" 2>&1 &
 mirvo_pid=$!
 
@@ -84,6 +86,12 @@ done
 [ -n "$main" ] || fail "OK did not lead to the main window"
 sleep 1
 
+# A file dialog cancelled, then one confirmed.
+keys "MIRVO v1.0" ctrl+o
+window "Select Genecyst Savestate..." 10 >/dev/null || fail "no file dialog"
+sleep 1
+xdotool key Escape
+sleep 1
 keys "MIRVO v1.0" ctrl+o
 choose "$work/demo/level.gs0"
 keys MIRVO Return
@@ -116,4 +124,7 @@ status=0
 wait "$mirvo_pid" || status=$?
 mirvo_pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+ls -A "$work/demo" >"$work/names-after"
+cmp -s "$work/names-before" "$work/names-after" \
+    || fail "the savestate's folder holds other names after the run: $(diff "$work/names-before" "$work/names-after" | tr '\n' ' ')"
 echo "The Windows program under Wine: welcome, open, tileset, placement, save, exit as a user would"

@@ -19,6 +19,10 @@ WINDOWS_QT_FLAGS=(
     # Without Direct2D, 6.4.2 would link the Windows plugin against a font
     # database it did not build.
     -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
+    # What the program never uses and the package would carry: the FreeType
+    # font engine (Windows draws the fonts), PDF, Markdown and ODF writing.
+    -DFEATURE_freetype=OFF -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_textodfwriter=OFF
 )
 
 # apt with a sources list and a state folder of the project's own: deb-src
@@ -57,42 +61,71 @@ windows_source() { # package, version (empty for the suite's own)
     find "$sources" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# Runs a build step with its whole output in the log; on the terminal one line
+# with the build tool's latest [done/all] count every ten seconds.
+windows_step() { # label, log, command...
+    local label=$1 log=$2 line count= shown=$SECONDS
+    shift 2
+    echo "  $label"
+    "$@" 2>&1 | while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]] && count=${BASH_REMATCH[1]}
+        if [ -n "$count" ] && [ $((SECONDS - shown)) -ge 10 ]; then
+            echo "  $label: $count"
+            shown=$SECONDS
+        fi
+    done
+}
+
 # Builds Qt and giflib into $WINDOWS_PREFIX unless a build of the same
-# versions, flags and compiler is already there.
+# versions, flags, patches and compiler is already there.
 windows_thirdparty() {
     local qtversion gifversion compiler key
     qtversion=$(dpkg-query -W -f='${Version}' qt6-base-dev)
     gifversion=$(dpkg-query -W -f='${Version}' libgif-dev)
     compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-    key=$( { echo "$qtversion $gifversion $compiler ${WINDOWS_QT_FLAGS[*]}"; cat "$WINDOWS_TOOLCHAIN" windows/giflib.cmake; } \
-        | sha256sum | cut -c1-12)
+    key=$( { echo "$qtversion $gifversion $compiler ${WINDOWS_QT_FLAGS[*]}"
+        cat "$WINDOWS_TOOLCHAIN" windows/giflib.cmake windows/qt-*.patch; } | sha256sum | cut -c1-12)
     WINDOWS_PREFIX=$WINDOWS_CACHE/qt-${qtversion%%+*}-$key
     [ -f "$WINDOWS_PREFIX/.done" ] && return
     # One build at a time: checkouts side by side share the cache.
     mkdir -p "$WINDOWS_CACHE"
     exec 9>"$WINDOWS_CACHE/.lock"
-    flock 9
+    if ! flock -n 9; then
+        echo "Waiting for another build of Qt for Windows to finish with $WINDOWS_CACHE"
+        flock 9
+    fi
     if [ -f "$WINDOWS_PREFIX/.done" ]; then
         exec 9>&-
         return
     fi
-    echo "Building Qt $qtversion and giflib $gifversion for Windows into $WINDOWS_PREFIX"
-    local started=$SECONDS qtsource gifsource work=$WINDOWS_PREFIX.build
+    echo "Building Qt $qtversion and giflib $gifversion for Windows into $WINDOWS_PREFIX (a few minutes, once)"
+    local started=$SECONDS qtsource gifsource work=$WINDOWS_PREFIX.build patch
     qtsource=$(windows_source qt6-base "$qtversion")
     gifsource=$(windows_source giflib "$gifversion")
     rm -rf "$work" "$WINDOWS_PREFIX"
+    mkdir -p "$work"
     cp windows/giflib.cmake "$gifsource/CMakeLists.txt"
-    cmake -S "$gifsource" -B "$work/giflib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" >/dev/null
-    cmake --build "$work/giflib" -j "$WINDOWS_QT_JOBS" --target install >/dev/null
-    cmake -S "$qtsource" -B "$work/qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    windows_step "giflib: configuring" "$work/giflib.log" cmake -S "$gifsource" -B "$work/giflib" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" \
+        || { tail -n 40 "$work/giflib.log"; return 1; }
+    windows_step "giflib: building" "$work/giflib.log" cmake --build "$work/giflib" -j "$WINDOWS_QT_JOBS" --target install \
+        || { tail -n 40 "$work/giflib.log"; return 1; }
+    # Debian's source with the project's patches, in a tree of its own: the
+    # files a patch changes are written anew, the shared source stays as it is.
+    cp -al "$qtsource" "$work/qtsource"
+    for patch in windows/qt-*.patch; do
+        patch -s -p1 -d "$work/qtsource" --no-backup-if-mismatch <"$patch"
+    done
+    windows_step "Qt: configuring (about a minute)" "$work/qtbase-configure.log" cmake -S "$work/qtsource" \
+        -B "$work/qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        "${WINDOWS_QT_FLAGS[@]}" >"$work/qtbase-configure.log" 2>&1 \
-        || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
-    cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" >"$work/qtbase-build.log" 2>&1 \
+        "${WINDOWS_QT_FLAGS[@]}" || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
+    windows_step "Qt: building" "$work/qtbase-build.log" cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" \
         || { grep -B 5 -A 20 -m 3 'FAILED\|error:' "$work/qtbase-build.log"; return 1; }
-    cmake --install "$work/qtbase" >/dev/null
+    windows_step "Qt: installing" "$work/qtbase-install.log" cmake --install "$work/qtbase" \
+        || { tail -n 40 "$work/qtbase-install.log"; return 1; }
     rm -rf "$work"
     touch "$WINDOWS_PREFIX/.done"
     exec 9>&-
@@ -104,7 +137,15 @@ windows_thirdparty() {
 windows_build() {
     windows_thirdparty
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$WINDOWS_JOBS" --target mirvo_make_demo mirvo_make_icons mirvo_make_ico
+    cmake --build build -j "$WINDOWS_JOBS" --target mirvo_make_demo mirvo_make_icons mirvo_make_ico \
+        mirvo_make_installer_picture
+    # CMake keeps the Qt it found first: a build folder made against another
+    # build of Qt starts anew.
+    if [ -f build-windows/CMakeCache.txt ] \
+        && ! grep -qx "MIRVO_WINDOWS_PREFIX:[A-Z]*=$WINDOWS_PREFIX" build-windows/CMakeCache.txt; then
+        echo "Qt for Windows is another build now: build-windows is configured anew"
+        rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+    fi
     cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
         -DMIRVO_WINDOWS_PREFIX="$WINDOWS_PREFIX" -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -151,23 +192,62 @@ windows_version() {
     sed -n 's/^project(mirvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
 
+# The modification time every installed demo file has, the same in every
+# version: 2026-01-01 00:00:00 UTC. The installer tells an unchanged demo
+# file from one the user saved by it (windows/mirvo.nsi).
+WINDOWS_DEMO_STAMP=1767225600
+
+# What the installer installs, for its uninstaller: the demo's files, the
+# program's files and folders, deepest first, as NSIS macros.
+windows_lists() { # stage
+    echo '!macro DEMO_FILES MACRO'
+    (cd "$1/demo" && find . -type f | sed 's|^\./||' | sort) | sed 's/.*/!insertmacro ${MACRO} "&"/'
+    echo '!macroend'
+    echo '!macro PROGRAM_FILES MACRO'
+    (cd "$1" && find . -path ./demo -prune -o -type f -print | sed 's|^\./||' | sort) | tr / '\\' \
+        | sed 's/.*/!insertmacro ${MACRO} "&"/'
+    echo '!macroend'
+    echo '!macro PROGRAM_FOLDERS MACRO'
+    (cd "$1" && find . -mindepth 1 -path ./demo -prune -o -type d -print | sed 's|^\./||' | sort -r) | tr / '\\' \
+        | sed 's/.*/!insertmacro ${MACRO} "&"/'
+    echo '!macroend'
+}
+
+# The size of a file in MB, one decimal.
+windows_megabytes() {
+    awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MB", bytes / 1048576 }'
+}
+
+# build-windows/mirvo-<version>-win64.zip and build-windows/mirvo-<version>-setup.exe,
+# of the program and the DLLs and plugins it loads, stripped of what only a
+# debugger reads.
 windows_package() {
-    local version stage
+    local version stage package=build-windows/package ticks
     version=$(windows_version)
-    stage=build-windows/package/mirvo-$version
-    rm -rf build-windows/package
+    stage=$package/mirvo-$version
+    rm -rf "$package"
     mkdir -p "$stage"
     cp build-windows/src/mirvo.exe "$stage/"
     windows_runtime "$stage" qwindows "$stage/mirvo.exe"
+    find "$stage" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+    x86_64-w64-mingw32-strip --strip-all "$stage/mirvo.exe"
     cp -r build-windows/demo "$stage/demo"
+    find "$stage/demo" -type f -exec touch -d "@$WINDOWS_DEMO_STAMP" {} +
     sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
     sed "s/@VERSION@/$version/; s/\$/\r/" windows/readme.txt >"$stage/README.txt"
-    cp build-windows/src/icons/mirvo.ico build-windows/package/
+    cp build-windows/src/icons/mirvo.ico "$package/"
+    build/tools/mirvo_make_installer_picture "$package/picture.bmp"
+    windows_lists "$stage" >"$package/lists.nsh"
     rm -f "build-windows/mirvo-$version-win64.zip"
-    (cd build-windows/package && cmake -E tar cf "../mirvo-$version-win64.zip" --format=zip "mirvo-$version")
-    makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/build-windows/package/mirvo.ico" \
+    (cd "$package" && cmake -E tar cf "../mirvo-$version-win64.zip" --format=zip "mirvo-$version")
+    # A Windows file time: 100 ns steps since 1601.
+    ticks=$(((WINDOWS_DEMO_STAMP + 11644473600) * 10000000))
+    makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/$package/mirvo.ico" \
+        -DPICTURE="$PWD/$package/picture.bmp" -DLISTS="$PWD/$package/lists.nsh" \
+        -DDEMO_STAMP_HIGH=$((ticks >> 32)) -DDEMO_STAMP_LOW=$((ticks & 0xffffffff)) \
         -DOUTFILE="$PWD/build-windows/mirvo-$version-setup.exe" windows/mirvo.nsi
-    echo "Wrote build-windows/mirvo-$version-win64.zip and build-windows/mirvo-$version-setup.exe"
+    echo "Wrote build-windows/mirvo-$version-win64.zip ($(windows_megabytes "build-windows/mirvo-$version-win64.zip"))" \
+        "and build-windows/mirvo-$version-setup.exe ($(windows_megabytes "build-windows/mirvo-$version-setup.exe"))"
 }
 
 # Wine with a set-up of the project's own in build-windows/wine.
@@ -225,13 +305,82 @@ windows_test() {
     echo "Windows pass: $((SECONDS - started)) s"
 }
 
+# Every key and value of the Wine set-up's HKCU and HKLM, one a line, read
+# from the files Wine keeps them in once its server has ended, without the
+# times Wine writes beside each key.
+windows_registry() {
+    /usr/lib/wine/wineserver -w
+    local hive
+    for hive in user system; do
+        awk -v hive="$hive" '
+            /^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print hive " " key; next }
+            /^#/ || /^;/ || /^WINE REGISTRY/ || /^$/ { next }
+            { line = $0
+              while (line ~ /\\$/ && (getline more) > 0) { sub(/\\$/, "", line); sub(/^ +/, "", more); line = line more }
+              print hive " " key " " line }' "$WINEPREFIX/$hive.reg"
+    done | LC_ALL=C sort
+}
+
+# Every file and folder below the Wine set-up's user profile, with its size
+# and modification time.
+windows_profile() {
+    (cd "$WINEPREFIX/drive_c/users" && find . -printf '%p %y %s %T@\n') | LC_ALL=C sort
+}
+
+# What a run wrote: the lines of the second listing that the first lacks.
+# Wine's display driver records the X display's adapter and monitor each
+# time a program starts on a display new to it, whatever the program: those
+# keys are Wine's own.
+windows_written() { # before, after
+    LC_ALL=C comm -13 "$1" "$2" | grep -v -e '^system \[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\\\' \
+        -e '^system \[System\\\\CurrentControlSet\\\\Enum\\\\DISPLAY\\\\' \
+        -e '^system \[System\\\\CurrentControlSet\\\\Control\\\\Video\\\\' || true
+}
+
+# The installed program's identity, as Windows shows it in the file's
+# properties: the strings of the version resource, and the manifest.
+windows_identity_test() { # folder with mirvo.exe and the installer
+    local version resources strings field expected manifest
+    version=$(windows_version)
+    resources=$(mktemp -d)
+    x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$1" "$resources/rsrc"
+    # The version resource's strings are UTF-16, each name followed by its value.
+    strings -el "$resources/rsrc" >"$resources/strings"
+    for field in "ProductName=MIRVO" "ProductVersion=$version" "FileVersion=$version" \
+        "FileDescription=${2:-MIRVO level editor for Genecyst savestates}" "OriginalFilename=${3:-mirvo.exe}" \
+        "LegalCopyright=Copyright (c) 2026 The MIRVO team, MIT License"; do
+        expected=${field#*=}
+        [ "$(grep -A 1 -x "${field%%=*}" "$resources/strings" | sed -n 2p)" = "$expected" ] \
+            || { echo "$1: the version resource has no ${field%%=*} \"$expected\""; rm -rf "$resources"; return 1; }
+    done
+    if [ -z "${2:-}" ]; then
+        manifest=$(strings -n 8 "$resources/rsrc" | sed -n '/<assembly/,/<\/assembly>/p')
+        for field in '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+            '>true</longPathAware>' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+            '>PerMonitorV2</dpiAwareness>' '<requestedExecutionLevel level="asInvoker"'; do
+            grep -qF "$field" <<<"$manifest" || { echo "$1: the manifest lacks $field"; rm -rf "$resources"; return 1; }
+        done
+    fi
+    rm -rf "$resources"
+}
+
 # The installer, run silently: what it installs, the installed program run
-# as a user would, and the uninstaller, which leaves nothing behind.
+# as a user would, writing nothing but the savestate, and the uninstaller,
+# which leaves nothing behind unless the user changed or added demo files:
+# those survive a reinstall and the uninstaller.
 windows_installer_test() {
-    local programs=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local/Programs
-    local menu="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+    local user=${USER:-$(id -un)} version setup
+    local programs=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs
+    local menu="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
     local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\MIRVO' name
-    "$WINE" "build-windows/mirvo-$(windows_version)-setup.exe" /S
+    local checks=build-windows/checks
+    version=$(windows_version)
+    setup=build-windows/mirvo-$version-setup.exe
+    windows_identity_test build-windows/package/mirvo-$version/mirvo.exe
+    windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe"
+    echo "The program and the installer say what they are: version resource and manifest"
+
+    "$WINE" "$setup" /S
     /usr/lib/wine/wineserver -w
     for name in mirvo.exe mirvo.ico uninstall.exe Qt6Core.dll platforms/qwindows.dll demo/level.gs0 LICENSE.txt; do
         [ -f "$programs/MIRVO/$name" ] || { echo "The installer did not install $name"; return 1; }
@@ -242,7 +391,22 @@ windows_installer_test() {
         echo "The installer gave .gs0 files to MIRVO"
         return 1
     fi
+
+    rm -rf "$checks" && mkdir -p "$checks"
+    windows_registry >"$checks/registry-before"
+    windows_profile >"$checks/profile-before"
     windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 | grep -v 'FS volume label and serial are not available'
+    windows_registry >"$checks/registry-after"
+    windows_profile >"$checks/profile-after"
+    windows_written "$checks/registry-before" "$checks/registry-after" >"$checks/registry-written"
+    windows_written "$checks/profile-before" "$checks/profile-after" >"$checks/profile-written"
+    if [ -s "$checks/registry-written" ] || [ -s "$checks/profile-written" ]; then
+        echo "The program wrote outside its savestate:"
+        sed 's/^/    /' "$checks/registry-written" "$checks/profile-written"
+        return 1
+    fi
+    echo "The program wrote nothing to the registry (HKCU, HKLM) or the user's profile"
+
     "$WINE" "$programs/MIRVO/uninstall.exe" /S
     /usr/lib/wine/wineserver -w
     if [ -e "$programs/MIRVO" ] || [ -e "$menu/MIRVO.lnk" ] || "$WINE" reg query "$key" >/dev/null 2>&1; then
@@ -250,4 +414,33 @@ windows_installer_test() {
         return 1
     fi
     echo "The installer installs MIRVO for the user, with a Start-menu entry; the uninstaller removes it"
+
+    # The user's own demo files: a savestate saved with a change, one added.
+    local demo=$programs/MIRVO/demo
+    "$WINE" "$setup" /S
+    /usr/lib/wine/wineserver -w
+    printf '\002' | dd of="$demo/level.gs0" bs=1 seek=$((42104 + 256)) conv=notrunc status=none
+    cp "$demo/level.gs0" "$checks/edited.gs0"
+    cp "$demo/level.gs0" "$demo/my-level.gs0"
+    printf '\003' | dd of="$demo/my-level.gs0" bs=1 seek=$((42104 + 257)) conv=notrunc status=none
+    cp "$demo/my-level.gs0" "$checks/added.gs0"
+    "$WINE" "$setup" /S
+    /usr/lib/wine/wineserver -w
+    cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "A reinstall replaced the user's demo\\level.gs0"; return 1; }
+    cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "A reinstall lost the user's demo\\my-level.gs0"; return 1; }
+    [ -f "$demo/demo0.gif" ] || { echo "A reinstall did not install demo\\demo0.gif"; return 1; }
+    "$WINE" "$programs/MIRVO/uninstall.exe" /S
+    /usr/lib/wine/wineserver -w
+    cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "The uninstaller removed the user's demo\\level.gs0"; return 1; }
+    cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "The uninstaller removed the user's demo\\my-level.gs0"; return 1; }
+    local left
+    left=$(cd "$programs/MIRVO" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "./demo ./demo/level.gs0 ./demo/my-level.gs0 " ] \
+        || { echo "The uninstaller left more or less than the user's files: $left"; return 1; }
+    if [ -e "$menu/MIRVO.lnk" ] || "$WINE" reg query "$key" >/dev/null 2>&1; then
+        echo "The uninstaller left its Start-menu entry or its registration behind"
+        return 1
+    fi
+    rm -rf "$programs/MIRVO"
+    echo "A changed and an added demo savestate survive a reinstall and the uninstaller, which removes all else"
 }
