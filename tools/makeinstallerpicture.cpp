@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
     painter.drawImage((picture.width() - icon.width()) / 2, 48, icon);
     painter.end();
     const QString name = QString::fromLocal8Bit(argv[1]);
-    if (!picture.save(name, "BMP")) {
+    // 24 bits a pixel, the BMP every Windows and Wine draws as it is.
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(name, "BMP")) {
         std::fprintf(stderr, "Could not write %s\n", argv[1]);
         return 1;
     }

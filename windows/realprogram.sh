@@ -2,9 +2,10 @@
 # The Windows program under Wine on the windows platform, on a real X server
 # with a window manager: Xvfb and openbox, started here and ended by their
 # process ids whatever happens. It goes the way a user would: the welcome
-# window, OK after 2 s, a file dialog cancelled, the demo savestate opened,
-# its tileset chosen, a tile placed, Save, the bytes checked, Exit with its
-# two questions; the savestate's folder holds the names it held.
+# window, OK by its keys after 2 s, a file dialog cancelled, the demo
+# savestate opened, its tileset chosen, a tile placed, Save, the bytes
+# checked, Exit with its two questions; the savestate's folder holds the
+# names it held.
 #   realprogram.sh <folder with mirvo.exe> <demo folder>
 # WINEPREFIX and WINE name the Wine set-up to run it in.
 set -euo pipefail
@@ -75,15 +76,19 @@ ls -A "$work/demo" >"$work/names-before"
 mirvo_pid=$!
 
 welcome=$(window "Welcome to MIRVO" 60) || fail "no welcome window"
-# OK is enabled 2000 ms after the window is shown. Its centre is at (84, 280)
-# in the window, 20 pixels lower in what Wine gives the window manager.
+# OK is enabled 2000 ms after the window is shown. The program makes the
+# welcome window the active one, but Wine 8 hands no program's activation of
+# a window already on the screen to the window manager: the window manager
+# activates it here, as a click would. Then it takes the keys as on Linux:
+# Tab gives OK the focus, Space presses it.
 sleep 2
+xdotool windowactivate --sync "$welcome" 2>/dev/null || true
 main=
 for _ in $(seq 20); do
-    xdotool mousemove --window "$welcome" 84 300 click 1
+    xdotool key Tab space
     main=$(window "MIRVO v1.0" 1) && break
 done
-[ -n "$main" ] || fail "OK did not lead to the main window"
+[ -n "$main" ] || fail "Tab and Space on the welcome window did not lead to the main window"
 sleep 1
 
 # A file dialog cancelled, then one confirmed.

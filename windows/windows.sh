@@ -20,9 +20,14 @@ WINDOWS_QT_FLAGS=(
     # database it did not build.
     -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
     # What the program never uses and the package would carry: the FreeType
-    # font engine (Windows draws the fonts), PDF, Markdown and ODF writing.
+    # font engine (Windows draws the fonts), PDF, Markdown and ODF writing,
+    # widgets and dialogs it shows none of.
     -DFEATURE_freetype=OFF -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
-    -DFEATURE_textodfwriter=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_syntaxhighlighter=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_progressdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
+    -DFEATURE_keysequenceedit=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_fontcombobox=OFF
+    -DFEATURE_undoview=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF
 )
 
 # apt with a sources list and a state folder of the project's own: deb-src
@@ -256,10 +261,16 @@ windows_wine() {
     # No Mono or Gecko: nothing here needs them, and their installers would ask.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$WINEPREFIX/.mirvo" ]; then
+        echo "Setting up Wine in $WINEPREFIX (half a minute, once)"
         "$WINE" wineboot -i >/dev/null 2>&1
         /usr/lib/wine/wineserver -w
         touch "$WINEPREFIX/.mirvo"
     fi
+    # Wine's own fonts of Windows' metrics (fonts-wine: Tahoma, which Windows
+    # draws its dialogs' texts with, and others), where Windows keeps fonts:
+    # from Wine's data folder Wine 8 lists them to no program, so Qt found no
+    # face for the system font and drew every text in a serif fallback.
+    cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
 # The Windows pass: the cross-built test programs under Wine, offscreen, then
@@ -267,8 +278,10 @@ windows_wine() {
 # skipped, with why, and the time taken.
 windows_test() {
     local started=$SECONDS
+    echo "Windows pass: building the program and its tests"
     windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
-    windows_package >/dev/null
+    echo "Windows pass: packaging"
+    windows_package
     local tests=build-windows/tests
     mkdir -p "$tests/imageformats"
     # The tile loader's tests hold its pictures against Qt's own GIF reader.
@@ -290,6 +303,7 @@ windows_test() {
         echo "No tmpfs could be mounted here: the full-disk test is skipped"
     fi
     local status=0
+    echo "Windows pass: the test programs under Wine, $((SECONDS - started)) s so far"
     ctest --test-dir build-windows --output-on-failure -j "$WINDOWS_JOBS" || status=$?
     [ -n "$mounted" ] && umount "$small"
     unset MIRVO_TEST_SMALL_FOLDER
@@ -301,6 +315,7 @@ windows_test() {
     echo "Test programs not built for Windows:"
     sed 's/^/    /' "$tests/skipped.txt"
     unset WINEQT_QPA_PLATFORM WINEQT_FORCE_STDERR_LOGGING WINEQT_QPA_FONTDIR
+    echo "Windows pass: the installer, the installed program and the uninstaller, $((SECONDS - started)) s so far"
     windows_installer_test
     echo "Windows pass: $((SECONDS - started)) s"
 }
@@ -376,6 +391,10 @@ windows_installer_test() {
     local checks=build-windows/checks
     version=$(windows_version)
     setup=build-windows/mirvo-$version-setup.exe
+    # The sizes the package keeps to, in the MB that windows_package prints.
+    local zip=build-windows/mirvo-$version-win64.zip
+    [ "$(stat -c %s "$zip")" -le $((11 * 1048576)) ] || { echo "$zip is over 11 MB"; return 1; }
+    [ "$(stat -c %s "$setup")" -le $((8 * 1048576)) ] || { echo "$setup is over 8 MB"; return 1; }
     windows_identity_test build-windows/package/mirvo-$version/mirvo.exe
     windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe"
     echo "The program and the installer say what they are: version resource and manifest"
