@@ -8,9 +8,10 @@
 #include "benchoverview.h"
 #include "benchpictures.h"
 #include "heapcounter.h"
+#include "lazyfixture.h"
 #include "paintcounter.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "overview/overviewgeometry.h"
@@ -20,7 +21,6 @@
 #include "tileset/tiledecoder.h"
 #include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
-#include "view/levelview.h"
 #include "view/viewgeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +45,6 @@ namespace {
 class OverviewFixture
 {
 public:
-    static OverviewFixture *get(benchmark::State &run);
-
     bool setUp(QString *error)
     {
         if (!m_dir.isValid()) {
@@ -63,8 +61,7 @@ public:
         state.TilePrefix = QStringLiteral("t");
         for (int i = 0; i < EditorState::LayoutSize; ++i)
             state.LevelLayout[i] = quint8(i * 7 + i / 256);
-        m_levelView = std::make_unique<LevelView>(state, m_loader);
-        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails, *m_levelView);
+        m_overview = std::make_unique<frmOverview>(*m_session, thumbnails);
         m_overview->installEventFilter(&paints);
         QObject::connect(&thumbnails, &TileThumbnails::pictureArrived, [this] { m_paintsAtArrival = paints.paints; });
         return true;
@@ -89,7 +86,6 @@ public:
     PaintCounter paints;
     std::unique_ptr<frmOverview> m_overview;
     std::unique_ptr<EditorSession> m_session;
-    std::unique_ptr<LevelView> m_levelView;
 
 private:
     QTemporaryDir m_dir;
@@ -97,28 +93,13 @@ private:
     int m_paintsAtArrival = 0;
 };
 
-// Made by the first benchmark that needs it and kept for the others; the
-// main program releases it while the application object still exists.
-std::unique_ptr<OverviewFixture> g_overviewFixture;
-QString g_overviewError;
-
-OverviewFixture *OverviewFixture::get(benchmark::State &run)
-{
-    if (!g_overviewFixture && g_overviewError.isEmpty()) {
-        auto made = std::make_unique<OverviewFixture>();
-        if (made->setUp(&g_overviewError))
-            g_overviewFixture = std::move(made);
-    }
-    if (!g_overviewFixture)
-        run.SkipWithError(qPrintable(g_overviewError));
-    return g_overviewFixture.get();
-}
+LazyFixture<OverviewFixture> g_overviewFixture;
 
 // Shown with nothing decoded yet: every picture read, decoded on the pool,
 // delivered, and the overview painted after the last one.
 void OverviewShown(benchmark::State &run)
 {
-    OverviewFixture *fixture = OverviewFixture::get(run);
+    OverviewFixture *fixture = g_overviewFixture.get(run);
     if (!fixture)
         return;
     frmOverview &overview = *fixture->m_overview;
@@ -142,7 +123,7 @@ void OverviewShown(benchmark::State &run)
 // other on this thread.
 void OverviewOneThread(benchmark::State &run)
 {
-    OverviewFixture *fixture = OverviewFixture::get(run);
+    OverviewFixture *fixture = g_overviewFixture.get(run);
     if (!fixture)
         return;
     for (auto _ : run) {
@@ -162,7 +143,7 @@ void OverviewOneThread(benchmark::State &run)
 // it: the overview finds it and repaints it alone.
 void OverviewPlacement(benchmark::State &run)
 {
-    OverviewFixture *fixture = OverviewFixture::get(run);
+    OverviewFixture *fixture = g_overviewFixture.get(run);
     if (!fixture)
         return;
     frmOverview &overview = *fixture->m_overview;
@@ -213,7 +194,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-std::unique_ptr<BudgetFixture> g_budgetFixture;
+LazyFixture<BudgetFixture> g_budgetFixture;
 
 // What a program of its own measured loading folder's pictures, as
 // OverviewBudgetRun prints it; all 0 when it failed.
@@ -242,20 +223,14 @@ BudgetRun runOnItsOwn(const QString &folder)
 // peak memory, the longest pause of the event loop, the pictures arrived.
 void OverviewBudget(benchmark::State &run)
 {
-    if (!g_budgetFixture) {
-        QString error;
-        auto made = std::make_unique<BudgetFixture>();
-        if (!made->setUp(&error)) {
-            run.SkipWithError(qPrintable(error));
-            return;
-        }
-        g_budgetFixture = std::move(made);
-    }
+    BudgetFixture *fixture = g_budgetFixture.get(run);
+    if (!fixture)
+        return;
     BudgetRun normal;
     BudgetRun large;
     for (auto _ : run) {
-        normal = runOnItsOwn(g_budgetFixture->normal);
-        large = runOnItsOwn(g_budgetFixture->large);
+        normal = runOnItsOwn(fixture->normal);
+        large = runOnItsOwn(fixture->large);
     }
     if (normal.peak <= 0 || large.peak <= 0)
         run.SkipWithError("a program loading the pictures failed");
@@ -279,8 +254,8 @@ BENCHMARK(OverviewBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ReleaseOverviewBenchmarks()
 {
-    g_overviewFixture.reset();
-    g_budgetFixture.reset();
+    g_overviewFixture.release();
+    g_budgetFixture.release();
 }
 
 int OverviewBudgetRun(const QString &folder)
@@ -293,8 +268,7 @@ int OverviewBudgetRun(const QString &folder)
     for (int i = 0; i < EditorState::LayoutSize; ++i)
         state.LevelLayout[i] = quint8(i * 7 + i / 256);
     TileThumbnails thumbnails{{OverviewGeometry::TileSide, TileGrid::TileSide}};
-    LevelView levelView(state, loader);
-    frmOverview overview(session, thumbnails, levelView);
+    frmOverview overview(session, thumbnails);
     frmTiles tiles(session, thumbnails);
     overview.show();
     tiles.show();

@@ -7,9 +7,10 @@
 
 #include "benchoverview.h"
 #include "benchpictures.h"
+#include "lazyfixture.h"
 #include "paintcounter.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewpainter.h"
@@ -67,7 +68,8 @@ public:
         state.ForceRedraw = 1;
         view->DrawView(0, 0);
         thumbnails.setTileset(folder, QStringLiteral("t"));
-        overview = std::make_unique<frmOverview>(*session, thumbnails, *view);
+        overview = std::make_unique<frmOverview>(*session, thumbnails);
+        FollowLayoutChanges(*view, *session, overview.get());
         overview->installEventFilter(&paints);
         overview->show();
         while (thumbnails.decoding() > 0 || !overview->isVisible())
@@ -127,26 +129,13 @@ private:
     GifTileLoader m_loader;
 };
 
-std::unique_ptr<ToolsFixture> g_tools;
-QString g_toolsError;
-
-ToolsFixture *tools(benchmark::State &run)
-{
-    if (!g_tools && g_toolsError.isEmpty()) {
-        auto made = std::make_unique<ToolsFixture>();
-        if (made->setUp(&g_toolsError))
-            g_tools = std::move(made);
-    }
-    if (!g_tools)
-        run.SkipWithError(qPrintable(g_toolsError));
-    return g_tools.get();
-}
+LazyFixture<ToolsFixture> g_tools;
 
 // A click of the fill tool on a layout of one tile: all 1921 reachable
 // bytes, the 12 cells and the overview repainted.
 void ToolFill(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
@@ -170,7 +159,7 @@ void ToolFill(benchmark::State &run)
 // painted once onto an image.
 void ToolFillFloor(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     ToolGeometry::Layout layout;
@@ -195,7 +184,7 @@ void ToolFillFloor(benchmark::State &run)
 // That fill undone, then redone, each repainted.
 void ToolFillUndoRedo(benchmark::State &run)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     fixture->overview->setTool(OverviewToolKind::Fill);
@@ -220,7 +209,7 @@ void ToolFillUndoRedo(benchmark::State &run)
 // over the 12 bytes it shows.
 void ToolBrush(benchmark::State &run, bool shown)
 {
-    ToolsFixture *fixture = tools(run);
+    ToolsFixture *fixture = g_tools.get(run);
     if (!fixture)
         return;
     std::vector<Byte> path;
@@ -311,5 +300,5 @@ void ReportOverviewToolVerdicts(std::ostream &out, const std::function<double(co
 
 void ReleaseOverviewToolBenchmarks()
 {
-    g_tools.reset();
+    g_tools.release();
 }

@@ -1,6 +1,7 @@
 // LoadState on a file holding any bytes: a savestate that loads must give
 // exactly the file's layout block and image.
 
+#include "editor/editorstate.h"
 #include "savestate/savestate.h"
 
 #include <QFile>

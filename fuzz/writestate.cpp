@@ -3,6 +3,7 @@
 // edited layout, the rest is the tail. Reading the file back must give
 // exactly the image, the edited layout over it, and the tail.
 
+#include "editor/editorstate.h"
 #include "savestate/savestate.h"
 
 #include <QFile>

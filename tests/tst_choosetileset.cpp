@@ -1,5 +1,5 @@
-#include "app/editorsession.h"
 #include "app/frmmdi.h"
+#include "editor/editorsession.h"
 #include "palette/frmlist.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"

@@ -1,5 +1,5 @@
-#include "app/editorsession.h"
-#include "palette/palette.h"
+#include "editor/editorsession.h"
+#include "editor/palette.h"
 #include "savestate/savestate.h"
 #include "support/countingloader.h"
 #include "support/expected.h"

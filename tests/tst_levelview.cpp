@@ -361,7 +361,9 @@ void LevelViewTest::updatesLeaveNothingOpen()
     QCOMPARE(openFiles(), 0);
     QVERIFY(m_view->DrawView(1, 1));
     QCOMPARE(openFiles(), 0);
-    m_view->SetLayoutTile(layoutIndex(0, 1, 1), 7);
+    const int index = layoutIndex(0, 1, 1);
+    m_state->LevelLayout[index] = 7;
+    m_view->ShowLayoutChanges(std::span(&index, 1));
     QCOMPARE(m_loader.names.last(), name(7));
     QCOMPARE(openFiles(), 0);
 }

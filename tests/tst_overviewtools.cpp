@@ -1,5 +1,5 @@
-#include "app/editorsession.h"
 #include "app/frmmdi.h"
+#include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "overview/overviewpane.h"

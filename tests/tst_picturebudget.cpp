@@ -1,5 +1,5 @@
-#include "app/editorsession.h"
 #include "app/frmmdi.h"
+#include "editor/editorsession.h"
 #include "overview/tilethumbnails.h"
 #include "support/childprocess.h"
 #include "support/expected.h"

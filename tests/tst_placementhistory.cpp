@@ -1,9 +1,9 @@
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
+#include "editor/placetilecommand.h"
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
 #include "view/levelview.h"
-#include "view/placetilecommand.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +60,7 @@ void PlacementHistoryTest::init()
     for (int i = 0; i < EditorState::LayoutSize; ++i)
         m_state->LevelLayout[i] = quint8(i % 7); // tiles 0 to 6 only
     m_view = std::make_unique<LevelView>(*m_state, m_loader);
+    FollowLayoutChanges(*m_view, *m_session, this);
 }
 
 void PlacementHistoryTest::drawAt(int h, int v)
@@ -76,7 +77,7 @@ void PlacementHistoryTest::place(int cell, quint8 tile)
     const std::optional<LevelView::Placement> placed =
         m_view->PlaceTile(cell, m_state->LastHorz, m_state->LastVert, m_loader.load(name(tile), tile));
     if (placed)
-        m_session->recordPlacement(new PlaceTileCommand(*m_view, *placed));
+        m_session->recordPlacement(new PlaceTileCommand(*m_session, *placed));
 }
 
 void PlacementHistoryTest::undoAndRedo_data()

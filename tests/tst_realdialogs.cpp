@@ -1,5 +1,5 @@
-#include "app/editorsession.h"
 #include "app/qtprompter.h"
+#include "editor/editorsession.h"
 #include "support/countingloader.h"
 #include "support/fixtures.h"
 #include "support/modalscript.h"

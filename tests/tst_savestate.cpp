@@ -1,3 +1,4 @@
+#include "editor/editorstate.h"
 #include "savestate/savestate.h"
 #include "support/childprocess.h"
 #include "support/filesizelimit.h"

@@ -1,4 +1,4 @@
-#include "app/folder.h"
+#include "files/folder.h"
 #include "support/fixtures.h"
 #include "support/gifflavours.h"
 #include "tileset/tileloader.h"

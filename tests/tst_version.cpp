@@ -1,4 +1,4 @@
-#include "app/version.h"
+#include "editor/version.h"
 
 #include <QTest>
 

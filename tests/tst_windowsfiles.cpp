@@ -4,8 +4,9 @@
 // save's copy from another's clean-up, and the look that stands in for the
 // exchange of two names.
 
-#include "app/folder.h"
-#include "app/regularfile.h"
+#include "editor/editorstate.h"
+#include "files/folder.h"
+#include "files/regularfile.h"
 #include "savestate/savestate.h"
 #include "support/fixtures.h"
 

@@ -19,10 +19,10 @@ WINDOWS_QT_FLAGS=(
     # Without Direct2D, 6.4.2 would link the Windows plugin against a font
     # database it did not build.
     -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
-    # What the program never uses and the package would carry: the FreeType
-    # font engine (Windows draws the fonts), PDF, Markdown and ODF writing,
-    # widgets and dialogs it shows none of.
-    -DFEATURE_freetype=OFF -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    # What the program never uses and the package would carry: PDF, Markdown
+    # and ODF writing, widgets and dialogs it shows none of. (FreeType stays:
+    # the tests' offscreen platform draws with it.)
+    -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_textodfwriter=OFF -DFEATURE_syntaxhighlighter=OFF
     -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_progressdialog=OFF
     -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF

@@ -2,11 +2,11 @@
 
 #include "app/buttonaction.h"
 #include "app/childwindowplacement.h"
-#include "app/editorsession.h"
 #include "app/focusring.h"
-#include "app/prompter.h"
 #include "app/usagewindow.h"
-#include "app/version.h"
+#include "editor/editorsession.h"
+#include "editor/prompter.h"
+#include "editor/version.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "overview/overviewpane.h"
@@ -437,7 +437,7 @@ void frmMDI::placeChildWindows()
 void frmMDI::showOverview(bool shown)
 {
     if (!m_frmOverview) {
-        m_frmOverview = new frmOverview(m_session, m_thumbnails, m_frmLevel->levelView());
+        m_frmOverview = new frmOverview(m_session, m_thumbnails);
         m_overviewFrame = m_mdiArea->addSubWindow(new HidingChildWindow(
             new OverviewPane(*m_frmOverview, new FittingScrollArea(m_frmOverview)), m_overviewAction, windowIcon(),
             [this](bool next) { return m_focusRing->move(next); }));

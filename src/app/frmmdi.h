@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/childwindowplacement.h"
-#include "app/fileopendialog.h"
+#include "app/choosetileset.h"
+#include "editor/fileopendialog.h"
 #include "overview/tilethumbnails.h"
-#include "tileset/choosetileset.h"
 
 #include <QMainWindow>
 

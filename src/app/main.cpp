@@ -1,7 +1,7 @@
 #include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
-#include "app/version.h"
+#include "editor/version.h"
 #include "tileset/tileloader.h"
 
 #include <QApplication>

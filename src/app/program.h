@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/editorsession.h"
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
+#include "editor/editorsession.h"
 
 #include <QObject>
 #include <QStringList>

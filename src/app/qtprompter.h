@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompter.h"
+#include "editor/prompter.h"
 
 // The real dialogs: Qt's own file dialog (the same on every desktop, so the
 // pattern and its label show as set) and plain message boxes.

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/editorstate.h"
 #include "app/frmmdi.h"
-#include "app/prompter.h"
+#include "editor/editorstate.h"
+#include "editor/prompter.h"
 #include "view/viewgeometry.h"
 
 void StartUp(EditorState &state, frmMDI &mdi, Prompter &prompter, const QStringList &arguments,

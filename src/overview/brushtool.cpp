@@ -1,6 +1,6 @@
 #include "overview/brushtool.h"
 
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
 void BrushTool::press(const OverviewPointer &at)
 {

@@ -1,6 +1,6 @@
 #include "overview/filltool.h"
 
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
 void FillTool::press(const OverviewPointer &at)
 {

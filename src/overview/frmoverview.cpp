@@ -1,9 +1,9 @@
 #include "overview/frmoverview.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
+#include "editor/layoutedit.h"
 #include "overview/brushtool.h"
 #include "overview/filltool.h"
-#include "overview/layoutedit.h"
 #include "overview/navigatetool.h"
 #include "overview/overviewpainter.h"
 #include "overview/rectangletool.h"
@@ -44,11 +44,10 @@ void forEachByte(Visit visit)
 
 } // namespace
 
-frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, LevelView &levelView, QWidget *parent)
+frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_thumbnails(thumbnails)
-    , m_levelView(levelView)
     , m_painted(session.state().LevelLayout)
     , m_paintedSaved(session.savedLayout())
 {
@@ -69,6 +68,7 @@ frmOverview::frmOverview(EditorSession &session, TileThumbnails &thumbnails, Lev
         update();
     });
     connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, &frmOverview::repaintTile);
+    connect(&m_session, &EditorSession::layoutChanged, this, &frmOverview::refresh);
     connect(&m_session.undoStack(), &QUndoStack::indexChanged, this, &frmOverview::refresh);
 }
 
@@ -393,14 +393,13 @@ void frmOverview::write(const std::vector<LevelView::Placement> &changes)
     tiles.reserve(changes.size());
     for (const LevelView::Placement &change : changes)
         tiles.emplace_back(change.index, change.after);
-    m_levelView.SetLayoutTiles(tiles);
-    refresh();
+    m_session.setLayoutTiles(tiles);
 }
 
 void frmOverview::record(const QString &tool, std::vector<LevelView::Placement> changes)
 {
     if (!changes.empty())
-        m_session.recordPlacement(new LayoutEditCommand(m_levelView, tool, std::move(changes)));
+        m_session.recordPlacement(new LayoutEditCommand(m_session, tool, std::move(changes)));
 }
 
 void frmOverview::setDragFrame(std::optional<ViewPosition> frame)

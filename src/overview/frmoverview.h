@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "editor/editorstate.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewtool.h"
 
@@ -11,7 +11,6 @@
 #include <optional>
 
 class EditorSession;
-class LevelView;
 class QKeyEvent;
 class StampTool;
 class TileThumbnails;
@@ -20,7 +19,7 @@ class TileThumbnails;
 // tile's picture scaled down, with the view's 4 by 3 bytes framed. The left
 // button goes to the current tool: with Navigate, the default, a click or a
 // drag asks for the view position that shows the byte let go on; the others
-// edit the layout through the level view, each edit one step for undo. A
+// edit the layout through the session, each edit one step for undo. A
 // right click makes the tile under the pointer current. Keys move a cursor
 // byte, which the view follows, and extend a selection.
 class frmOverview : public QWidget, private OverviewToolHost
@@ -30,7 +29,7 @@ class frmOverview : public QWidget, private OverviewToolHost
 public:
     static constexpr int TileSides[] = {4, 8, 16, 32};
 
-    frmOverview(EditorSession &session, TileThumbnails &thumbnails, LevelView &levelView, QWidget *parent = nullptr);
+    frmOverview(EditorSession &session, TileThumbnails &thumbnails, QWidget *parent = nullptr);
     ~frmOverview() override;
 
     // The level view now shows position (h, v).
@@ -112,7 +111,6 @@ private:
 
     EditorSession &m_session;
     TileThumbnails &m_thumbnails;
-    LevelView &m_levelView;
     OverviewGeometry::ViewPosition m_view{0, 0};
     // Where a drag has taken the frame, until it is let go.
     std::optional<OverviewGeometry::ViewPosition> m_drag;

@@ -1,6 +1,6 @@
 #include "overview/frmtiles.h"
 
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 #include "overview/overviewpainter.h"
 #include "overview/tilegrid.h"
 #include "overview/tilethumbnails.h"

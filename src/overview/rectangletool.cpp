@@ -1,6 +1,6 @@
 #include "overview/rectangletool.h"
 
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 #include "overview/overviewpainter.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "editor/editorstate.h"
 #include "overview/overviewgeometry.h"
 
 #include <QRect>
@@ -14,7 +14,7 @@
 // layout index 4096. Areas are QRects in bytes: x the column, y the row.
 namespace ToolGeometry {
 
-using Layout = std::array<quint8, EditorState::LayoutSize>;
+using Layout = EditorState::Layout;
 using OverviewGeometry::Byte;
 
 // A reachable byte inside the layout.

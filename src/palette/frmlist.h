@@ -1,6 +1,6 @@
 #pragma once
 
-#include "palette/palette.h"
+#include "editor/palette.h"
 #include "view/wheelstepper.h"
 
 #include <QWidget>

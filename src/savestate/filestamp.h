@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "app/filestatus.h"
+#include "files/filestatus.h"
 
 // What tells one state of a file from another without reading it: which
 // file it is (device and inode), its size and its modification time to the

@@ -1,20 +1,32 @@
 #pragma once
 
-#include "app/editorstate.h"
 #include "savestate/filestamp.h"
 
 #include <QString>
+#include <QtGlobal>
 
+#include <array>
 #include <optional>
+
+// The two blocks of a savestate that the editor reads and writes: the image,
+// and the level layout, which is a part of it.
+struct SavestateBlocks
+{
+    static constexpr int ImageSize = 140408;
+    static constexpr int LayoutSize = 4097; // indices 0..4096: one byte more than 16 rows
+
+    std::array<quint8, ImageSize> StateImage{};
+    std::array<quint8, LayoutSize> LevelLayout{};
+};
 
 // Where the editor's two blocks lie in a Genecyst savestate. The layout block
 // sits inside the image: work RAM starts at 9336, and the layout is work RAM
 // 0x8000..0x9000.
 namespace Savestate {
 constexpr qint64 ImageOffset = 0;
-constexpr qint64 ImageSize = EditorState::ImageSize;   // 0x22478
-constexpr qint64 LayoutOffset = 42104;                 // 0xA478
-constexpr qint64 LayoutSize = EditorState::LayoutSize; // 0x1001
+constexpr qint64 ImageSize = SavestateBlocks::ImageSize;   // 0x22478
+constexpr qint64 LayoutOffset = 42104;                     // 0xA478
+constexpr qint64 LayoutSize = SavestateBlocks::LayoutSize; // 0x1001
 } // namespace Savestate
 
 // The savestate as opened or last saved: the regular file that its name led
@@ -82,7 +94,7 @@ struct SaveOutcome
 // the file as it was when read. On failure the state is left exactly as it
 // was and error says why, naming the file. Only a regular file is read; a
 // file shorter than a savestate is refused; bytes past the image are not read.
-std::optional<SavestateFile> LoadState(EditorState &state, const QString &fileName, QString *error = nullptr);
+std::optional<SavestateFile> LoadState(SavestateBlocks &state, const QString &fileName, QString *error = nullptr);
 
 // What stands at the savestate's path now.
 SavestateEntry LookAtSavestate(const SavestateFile &opened);
@@ -107,5 +119,5 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened);
 //
 // InPlace rewrites the file remembered, with the space for the image set
 // aside first, so that a disk too full for it gets no byte at all.
-SaveOutcome WriteState(const EditorState &state, const SavestateFile &opened, const SavestateEntry &accepted,
+SaveOutcome WriteState(const SavestateBlocks &state, const SavestateFile &opened, const SavestateEntry &accepted,
                        SaveMethod method = SaveMethod::Replace);

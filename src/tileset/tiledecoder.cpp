@@ -1,6 +1,6 @@
 #include "tileset/tiledecoder.h"
 
-#include "app/errortext.h"
+#include "files/errortext.h"
 
 #include <gif_lib.h>
 

@@ -1,7 +1,7 @@
 #include "tileset/tileloader.h"
 
-#include "app/folder.h"
-#include "app/regularfile.h"
+#include "files/folder.h"
+#include "files/regularfile.h"
 #include "tileset/tiledecoder.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tileset/tilesetdescription.h"
 
-#include "app/errortext.h"
-#include "app/regularfile.h"
+#include "files/errortext.h"
+#include "files/regularfile.h"
 
 #include <QDir>
 

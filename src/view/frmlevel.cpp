@@ -1,10 +1,10 @@
 #include "view/frmlevel.h"
 
-#include "app/editorsession.h"
-#include "app/prompter.h"
-#include "app/version.h"
+#include "editor/editorsession.h"
+#include "editor/placetilecommand.h"
+#include "editor/prompter.h"
+#include "editor/version.h"
 #include "savestate/savestate.h"
-#include "view/placetilecommand.h"
 #include "view/tileview.h"
 
 #include <QDir>
@@ -78,6 +78,7 @@ frmLevel::frmLevel(EditorSession &session, Prompter &prompter, QWidget *parent)
 {
     m_view.setCellChanged(
         [this](int cell) { m_mapTile[cell]->setPicture(m_view.cell(cell), m_view.cellDescription(cell)); });
+    FollowLayoutChanges(m_view, m_session, this);
     setObjectName(QStringLiteral("frmLevel"));
     setWindowTitle(QStringLiteral(" Level"));
     setFixedSize(547, 461);
@@ -188,7 +189,7 @@ void frmLevel::PlaceTile(int cell)
     const std::optional<LevelView::Placement> placed =
         m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
     if (placed)
-        m_session.recordPlacement(new PlaceTileCommand(m_view, *placed));
+        m_session.recordPlacement(new PlaceTileCommand(m_session, *placed));
 }
 
 void frmLevel::showUnsavedPlacements()

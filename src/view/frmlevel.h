@@ -42,8 +42,6 @@ public:
     QPushButton *cmdWriteState() const { return m_cmdWriteState; }
     QPushButton *cmdTiles() const { return m_cmdTiles; }
     QWidget *picNull() const { return m_picNull; }
-    // What the cells show, for edits made elsewhere that they follow.
-    LevelView &levelView() { return m_view; }
 
 signals:
     void changeTilesetRequested();

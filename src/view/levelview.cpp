@@ -1,6 +1,7 @@
 #include "view/levelview.h"
 
-#include "app/folder.h"
+#include "editor/editorsession.h"
+#include "files/folder.h"
 #include "tileset/tiledecoder.h"
 #include "tileset/tilenames.h"
 #include "view/handover.h"
@@ -166,19 +167,11 @@ std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qin
     return placement;
 }
 
-void LevelView::SetLayoutTile(int index, quint8 tile)
-{
-    const std::pair<int, quint8> one{index, tile};
-    SetLayoutTiles(std::span(&one, 1));
-}
-
-void LevelView::SetLayoutTiles(std::span<const std::pair<int, quint8>> changes)
+void LevelView::ShowLayoutChanges(std::span<const int> indexes)
 {
     std::array<bool, EditorState::LayoutSize> set{};
-    for (const auto &[index, tile] : changes) {
-        m_state.LevelLayout[index] = tile;
+    for (int index : indexes)
         set[index] = true;
-    }
     // Each tile's picture is read once: the cells that show it again take a
     // copy of the first one's.
     std::array<int, ViewGeometry::CellCount> loads;
@@ -205,6 +198,12 @@ void LevelView::SetLayoutTiles(std::span<const std::pair<int, quint8>> changes)
     loadCells(tiles, std::span(loads).first(loading), m_state.LastHorz, m_state.LastVert);
     for (const ViewGeometry::Move &copy : std::span(copies).first(copying))
         setCell(copy.to, m_cells[copy.from]);
+}
+
+void FollowLayoutChanges(LevelView &view, EditorSession &session, const QObject *context)
+{
+    QObject::connect(&session, &EditorSession::layoutChanged, context,
+                     [&view](const std::vector<int> &indexes) { view.ShowLayoutChanges(indexes); });
 }
 
 QString LevelView::cellDescription(int n) const

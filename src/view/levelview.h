@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "editor/editorstate.h"
+#include "editor/placement.h"
 #include "tileset/tileloader.h"
 #include "view/viewgeometry.h"
 
@@ -12,7 +13,9 @@
 #include <span>
 #include <utility>
 
+class EditorSession;
 class Folder;
+class QObject;
 
 // The pictures of the level view's 12 cells and how they follow the scroll
 // bars. A one-step scroll hands on the pictures that stay visible and loads
@@ -33,13 +36,7 @@ public:
     // tileset folder to draw from; then nothing changed and no repaint is due.
     bool DrawView(qint16 h, qint16 v);
 
-    // One byte of the layout that a placement changed.
-    struct Placement
-    {
-        int index;
-        quint8 before;
-        quint8 after;
-    };
+    using Placement = ::Placement;
 
     // Puts holder into cell and CurrentTile into the layout byte behind it, for
     // view position (h, v), and says what changed in the layout: nothing when
@@ -48,12 +45,10 @@ public:
     // the layout.
     std::optional<Placement> PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder);
 
-    // Sets the layout byte at index to tile, as undo and redo do; a cell that
-    // shows it at the view's position loads its picture again.
-    void SetLayoutTile(int index, quint8 tile);
-    // The same for many bytes at once: each (index, tile) of changes is set, then the
-    // cells that show any of them load their pictures together.
-    void SetLayoutTiles(std::span<const std::pair<int, quint8>> changes);
+    // The layout bytes at indexes have changed, as undo and redo change them:
+    // the cells that show any of them at the view's position load their
+    // pictures again, together.
+    void ShowLayoutChanges(std::span<const int> indexes);
 
     const TilePicture &cell(int n) const { return m_cells[n]; }
     // What cell n shows at the view's position: "Tile 2A (t2A.gif), row 3,
@@ -80,6 +75,10 @@ private:
     // pictures decoded for anything else.
     QThreadPool m_decoders;
 };
+
+// Has view show every change that session makes to the layout, for as long
+// as context lives.
+void FollowLayoutChanges(LevelView &view, EditorSession &session, const QObject *context);
 
 // What the layout byte at index holds and where it lies: "Tile 2A (t2A.gif),
 // row 3, column 12, layout index 780", or "Outside the layout".

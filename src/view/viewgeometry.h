@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "editor/editorstate.h"
 
 #include <array>
 #include <span>

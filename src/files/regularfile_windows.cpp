@@ -1,8 +1,8 @@
-#include "app/regularfile.h"
+#include "files/regularfile.h"
 
-#include "app/errortext.h"
-#include "app/folder.h"
-#include "app/windowsfiles.h"
+#include "files/errortext.h"
+#include "files/folder.h"
+#include "files/windowsfiles.h"
 
 #include <algorithm>
 #include <io.h>

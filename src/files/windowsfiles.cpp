@@ -1,4 +1,4 @@
-#include "app/windowsfiles.h"
+#include "files/windowsfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/folder.h"
+#include "files/folder.h"
 
-#include "app/errortext.h"
+#include "files/errortext.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editorstate.h"
+#include "editor/editorstate.h"
 #include "tileset/tileloader.h"
 
 #include <array>

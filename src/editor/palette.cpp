@@ -1,4 +1,4 @@
-#include "palette/palette.h"
+#include "editor/palette.h"
 
 #include "tileset/tilenames.h"
 

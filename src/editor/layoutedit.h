@@ -1,21 +1,23 @@
 #pragma once
 
-#include "overview/toolgeometry.h"
-#include "view/levelview.h"
+#include "editor/editorstate.h"
+#include "editor/placement.h"
 
+#include <QString>
 #include <QUndoCommand>
 
 #include <span>
 #include <utility>
 #include <vector>
 
+class EditorSession;
+
 // The bytes among tiles (index, tile) that would change, with what they hold
 // now and what they would hold.
-std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layout,
-                                               std::span<const std::pair<int, quint8>> tiles);
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const std::pair<int, quint8>> tiles);
 // The same with one tile for all of indexes.
-std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layout, std::span<const int> indexes,
-                                               quint8 tile);
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const int> indexes,
+                                    quint8 tile);
 
 // "Fill (214 tiles)", "Brush (1 tile)": what the Edit menu calls an edit.
 QString EditName(const QString &tool, int bytes);
@@ -26,17 +28,17 @@ QString EditName(const QString &tool, int bytes);
 class LayoutEditCommand : public QUndoCommand
 {
 public:
-    LayoutEditCommand(LevelView &view, const QString &tool, std::vector<LevelView::Placement> changes);
+    LayoutEditCommand(EditorSession &session, const QString &tool, std::vector<Placement> changes);
 
     void undo() override;
     void redo() override;
 
-    const std::vector<LevelView::Placement> &changes() const { return m_changes; }
+    const std::vector<Placement> &changes() const { return m_changes; }
 
 private:
     void set(bool after);
 
-    LevelView &m_view;
-    std::vector<LevelView::Placement> m_changes;
+    EditorSession &m_session;
+    std::vector<Placement> m_changes;
     bool m_made = true;
 };

@@ -1,8 +1,8 @@
 // What RegularFile does alike on every system.
 
-#include "app/regularfile.h"
+#include "files/regularfile.h"
 
-#include "app/errortext.h"
+#include "files/errortext.h"
 
 #include <cerrno>
 

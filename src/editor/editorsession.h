@@ -1,22 +1,30 @@
 #pragma once
 
-#include "app/editorstate.h"
-#include "palette/palette.h"
+#include "editor/editorstate.h"
+#include "editor/palette.h"
 #include "savestate/savestate.h"
 
+#include <QObject>
 #include <QString>
 #include <QUndoStack>
 
 #include <array>
 #include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 class TileLoader;
 
 // What one run edits: the editor state, the palette, and the savestate that
 // "Open State" opened, which "Save" writes back. Program creates it for the
-// whole run; the windows hold references to it.
-class EditorSession
+// whole run; the windows hold references to it. Undo and redo change the
+// layout through it, and it says which bytes changed: the windows that show
+// the layout follow layoutChanged.
+class EditorSession : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit EditorSession(TileLoader &loader);
 
@@ -40,6 +48,10 @@ public:
     QUndoStack &undoStack() { return m_undoStack; }
     // Records a placement that has been made.
     void recordPlacement(QUndoCommand *placement);
+    // Sets each (index, tile) of tiles in the layout, in order, then tells
+    // which bytes were set.
+    void setLayoutTiles(std::span<const std::pair<int, quint8>> tiles);
+    void setLayoutTile(int index, quint8 tile);
     // How many placements lie between the layout as last opened or saved and
     // the layout now, counting those undone since as well; an edit of the
     // overview counts one for each byte it changed.
@@ -53,6 +65,10 @@ public:
     // The savestate by the name the user opened it by; empty until a
     // savestate has been opened.
     const QString &savestateFile() const { return m_savestate.shownPath; }
+
+signals:
+    // The layout bytes at indexes have been set.
+    void layoutChanged(const std::vector<int> &indexes);
 
 private:
     std::unique_ptr<EditorState> m_state; // 144 KiB: kept off the stack

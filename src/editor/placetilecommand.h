@@ -1,8 +1,10 @@
 #pragma once
 
-#include "view/levelview.h"
+#include "editor/placement.h"
 
 #include <QUndoCommand>
+
+class EditorSession;
 
 // One placement, for undo and redo: the layout byte before and after it.
 // The placement itself has happened when the command is recorded, so the
@@ -10,13 +12,13 @@
 class PlaceTileCommand : public QUndoCommand
 {
 public:
-    PlaceTileCommand(LevelView &view, const LevelView::Placement &placement);
+    PlaceTileCommand(EditorSession &session, const Placement &placement);
 
     void undo() override;
     void redo() override;
 
 private:
-    LevelView &m_view;
-    LevelView::Placement m_placement;
+    EditorSession &m_session;
+    Placement m_placement;
     bool m_placed = true;
 };

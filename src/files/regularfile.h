@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/filestatus.h"
+#include "files/filestatus.h"
 
 #include <QByteArray>
 #include <QString>

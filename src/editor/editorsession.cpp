@@ -1,6 +1,6 @@
-#include "app/editorsession.h"
+#include "editor/editorsession.h"
 
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
 #include <algorithm>
 
@@ -48,6 +48,23 @@ void EditorSession::recordPlacement(QUndoCommand *placement)
         m_branch = index;
     }
     m_undoStack.push(placement);
+}
+
+void EditorSession::setLayoutTiles(std::span<const std::pair<int, quint8>> tiles)
+{
+    std::vector<int> indexes;
+    indexes.reserve(tiles.size());
+    for (const auto &[index, tile] : tiles) {
+        m_state->LevelLayout[index] = tile;
+        indexes.push_back(index);
+    }
+    emit layoutChanged(indexes);
+}
+
+void EditorSession::setLayoutTile(int index, quint8 tile)
+{
+    const std::pair<int, quint8> one{index, tile};
+    setLayoutTiles(std::span(&one, 1));
 }
 
 int EditorSession::unsavedPlacements() const

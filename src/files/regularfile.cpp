@@ -1,7 +1,7 @@
-#include "app/regularfile.h"
+#include "files/regularfile.h"
 
-#include "app/errortext.h"
-#include "app/folder.h"
+#include "files/errortext.h"
+#include "files/folder.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 // What Folder does alike on every system.
 
-#include "app/folder.h"
+#include "files/folder.h"
 
-#include "app/errortext.h"
+#include "files/errortext.h"
 
 bool Folder::fail(QString *problem, int error) const
 {

@@ -1,8 +1,8 @@
-#include "tileset/choosetileset.h"
+#include "app/choosetileset.h"
 
-#include "app/editorstate.h"
-#include "app/prompter.h"
-#include "app/version.h"
+#include "editor/editorstate.h"
+#include "editor/prompter.h"
+#include "editor/version.h"
 #include "palette/frmlist.h"
 #include "tileset/tilesetdescription.h"
 #include "view/frmlevel.h"

@@ -1,4 +1,4 @@
-#include "app/errortext.h"
+#include "files/errortext.h"
 
 #include <cstring>
 

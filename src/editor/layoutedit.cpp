@@ -1,9 +1,10 @@
-#include "overview/layoutedit.h"
+#include "editor/layoutedit.h"
 
-std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layout,
-                                               std::span<const std::pair<int, quint8>> tiles)
+#include "editor/editorsession.h"
+
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const std::pair<int, quint8>> tiles)
 {
-    std::vector<LevelView::Placement> changes;
+    std::vector<Placement> changes;
     for (const auto &[index, tile] : tiles) {
         if (layout[index] != tile)
             changes.push_back({index, layout[index], tile});
@@ -11,10 +12,10 @@ std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layou
     return changes;
 }
 
-std::vector<LevelView::Placement> ChangedBytes(const ToolGeometry::Layout &layout, std::span<const int> indexes,
-                                               quint8 tile)
+std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const int> indexes,
+                                    quint8 tile)
 {
-    std::vector<LevelView::Placement> changes;
+    std::vector<Placement> changes;
     for (int index : indexes) {
         if (layout[index] != tile)
             changes.push_back({index, layout[index], tile});
@@ -27,9 +28,9 @@ QString EditName(const QString &tool, int bytes)
     return bytes == 1 ? QStringLiteral("%1 (1 tile)").arg(tool) : QStringLiteral("%1 (%2 tiles)").arg(tool).arg(bytes);
 }
 
-LayoutEditCommand::LayoutEditCommand(LevelView &view, const QString &tool, std::vector<LevelView::Placement> changes)
+LayoutEditCommand::LayoutEditCommand(EditorSession &session, const QString &tool, std::vector<Placement> changes)
     : QUndoCommand(EditName(tool, int(changes.size())))
-    , m_view(view)
+    , m_session(session)
     , m_changes(std::move(changes))
 {
 }
@@ -55,11 +56,11 @@ void LayoutEditCommand::set(bool after)
     // Undone last to first, so that a byte changed twice in one edit gets
     // back what it held before the edit.
     if (after) {
-        for (const LevelView::Placement &change : m_changes)
+        for (const Placement &change : m_changes)
             tiles.emplace_back(change.index, change.after);
     } else {
         for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change)
             tiles.emplace_back(change->index, change->before);
     }
-    m_view.SetLayoutTiles(tiles);
+    m_session.setLayoutTiles(tiles);
 }

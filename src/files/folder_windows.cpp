@@ -1,7 +1,7 @@
-#include "app/folder.h"
+#include "files/folder.h"
 
-#include "app/errortext.h"
-#include "app/windowsfiles.h"
+#include "files/errortext.h"
+#include "files/windowsfiles.h"
 
 #include <QDir>
 

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "savestate/savestate.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
 
 // The one record the whole editor shares, created at program start and kept
-// for the whole run. Every window reads and writes its fields in place.
-struct EditorState
+// for the whole run. Every window reads and writes its fields in place; the
+// savestate's blocks (StateImage, LevelLayout) are the first of them.
+struct EditorState : SavestateBlocks
 {
-    static constexpr int ImageSize = 140408;
-    static constexpr int LayoutSize = 4097; // indices 0..4096: one byte more than 16 rows
-
-    std::array<quint8, ImageSize> StateImage{};
-    std::array<quint8, LayoutSize> LevelLayout{};
+    using Layout = std::array<quint8, LayoutSize>;
 
     qint16 RowStride = 0;
     qint16 ViewCols = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fileopendialog.h"
+#include "editor/fileopendialog.h"
 
 class QString;
 class QWidget;
