@@ -448,6 +448,9 @@ windows_installer_test() {
     cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "A reinstall replaced the user's demo\\level.gs0"; return 1; }
     cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "A reinstall lost the user's demo\\my-level.gs0"; return 1; }
     [ -f "$demo/demo0.gif" ] || { echo "A reinstall did not install demo\\demo0.gif"; return 1; }
+    windows/installerpages.sh "$setup" "$version" 2>&1 | grep -v 'FS volume label and serial are not available'
+    cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "A reinstall by its pages replaced demo\\level.gs0"; return 1; }
+    cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "A reinstall by its pages lost demo\\my-level.gs0"; return 1; }
     "$WINE" "$programs/MIRVO/uninstall.exe" /S
     /usr/lib/wine/wineserver -w
     cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "The uninstaller removed the user's demo\\level.gs0"; return 1; }
@@ -461,5 +464,6 @@ windows_installer_test() {
         return 1
     fi
     rm -rf "$programs/MIRVO"
-    echo "A changed and an added demo savestate survive a reinstall and the uninstaller, which removes all else"
+    echo "A changed and an added demo savestate survive a silent reinstall, one by the pages, and the uninstaller," \
+        "which removes all else"
 }
