@@ -399,6 +399,9 @@ windows_installer_test() {
     windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe"
     echo "The program and the installer say what they are: version resource and manifest"
 
+    # A fresh installation: a pass stopped half-way may have left one.
+    rm -rf "$programs/MIRVO"
+
     "$WINE" "$setup" /S
     /usr/lib/wine/wineserver -w
     for name in mirvo.exe mirvo.ico uninstall.exe Qt6Core.dll platforms/qwindows.dll demo/level.gs0 LICENSE.txt; do
