@@ -18,7 +18,11 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../tests/desktop.sh"
 setup_pid=
 finish() {
-    [ -n "$setup_pid" ] && kill "$setup_pid" 2>/dev/null && wait "$setup_pid" 2>/dev/null
+    # Each step whatever the one before gave: the desktop must go too.
+    if [ -n "$setup_pid" ]; then
+        kill "$setup_pid" 2>/dev/null || true
+        wait "$setup_pid" 2>/dev/null || true
+    fi
     stop_desktop
     rm -rf "$work"
 }

@@ -21,7 +21,11 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../tests/desktop.sh"
 mirvo_pid=
 finish() {
-    [ -n "$mirvo_pid" ] && kill "$mirvo_pid" 2>/dev/null && wait "$mirvo_pid" 2>/dev/null
+    # Each step whatever the one before gave: the desktop must go too.
+    if [ -n "$mirvo_pid" ]; then
+        kill "$mirvo_pid" 2>/dev/null || true
+        wait "$mirvo_pid" 2>/dev/null || true
+    fi
     stop_desktop
     rm -rf "$work"
 }

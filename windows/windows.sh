@@ -27,7 +27,8 @@ WINDOWS_QT_FLAGS=(
     -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_progressdialog=OFF
     -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
     -DFEATURE_keysequenceedit=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_fontcombobox=OFF
-    -DFEATURE_undoview=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF
+    -DFEATURE_undoview=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF -DFEATURE_graphicsview=OFF
+    -DFEATURE_columnview=OFF
 )
 
 # apt with a sources list and a state folder of the project's own: deb-src
@@ -218,9 +219,9 @@ windows_lists() { # stage
     echo '!macroend'
 }
 
-# The size of a file in MB, one decimal.
+# The size of a file in MB (a million bytes), one decimal.
 windows_megabytes() {
-    awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MB", bytes / 1048576 }'
+    awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MB", bytes / 1000000 }'
 }
 
 # build-windows/mirvo-<version>-win64.zip and build-windows/mirvo-<version>-setup.exe,
@@ -393,8 +394,8 @@ windows_installer_test() {
     setup=build-windows/mirvo-$version-setup.exe
     # The sizes the package keeps to, in the MB that windows_package prints.
     local zip=build-windows/mirvo-$version-win64.zip
-    [ "$(stat -c %s "$zip")" -le $((11 * 1048576)) ] || { echo "$zip is over 11 MB"; return 1; }
-    [ "$(stat -c %s "$setup")" -le $((8 * 1048576)) ] || { echo "$setup is over 8 MB"; return 1; }
+    [ "$(stat -c %s "$zip")" -le 11000000 ] || { echo "$zip is over 11 MB"; return 1; }
+    [ "$(stat -c %s "$setup")" -le 8000000 ] || { echo "$setup is over 8 MB"; return 1; }
     windows_identity_test build-windows/package/mirvo-$version/mirvo.exe
     windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe"
     echo "The program and the installer say what they are: version resource and manifest"
