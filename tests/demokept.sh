@@ -4,7 +4,8 @@
 # and a picture removed; the same folder is then built with the options of
 # ./build.sh test, which rebuilds the demo writer. The placement is still
 # there and the picture is back. The restore of ./build.sh demo then puts
-# the savestate back and names it.
+# the savestate back and names it. The demo's files and folder have the
+# modes the user's umask gives.
 #   demokept.sh SOURCE RUN-OPTIONS... -- TEST-OPTIONS...
 set -euo pipefail
 
@@ -23,6 +24,9 @@ build=$work/build
 demo=$build/demo
 writer=$build/tools/mirvo_make_demo
 export QT_QPA_PLATFORM=offscreen
+# Qt's runtime folder for the demo writer, which would warn without one.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -60,4 +64,19 @@ diff -r "$work/as-built" "$demo" >&2 || fail "the restore did not put back the d
 [ "$(cat "$work/restore.out")" = "$demo holds the demo as written: nothing replaced" ] ||
     { cat "$work/restore.out" >&2; fail "a restore of the demo as built did not say that it replaced nothing"; }
 echo "the restore replaced the edited savestate, named it, and then found nothing to replace"
+
+# The demo's files get the modes the user's umask gives, as any program's
+# new files do, the restored savestate too.
+for masks in "022 644 755" "027 640 750" "002 664 775"; do
+    read -r mask file_mode folder_mode <<<"$masks"
+    folder=$work/umask-$mask
+    (umask "$mask" && "$writer" "$folder")
+    printf '\x2a' | dd of="$folder/level.gs0" bs=1 seek=$((42104 + 256)) conv=notrunc status=none
+    (umask "$mask" && "$writer" --restore "$folder" >/dev/null)
+    [ "$(find "$folder" -type f | wc -l)" -eq 258 ] || fail "the demo writer did not write 258 files"
+    odd=$(find "$folder" -type f ! -perm "$file_mode" -printf '%f %m\n' | head -n 3)
+    [ -z "$odd" ] || fail "under umask $mask the demo's files are not mode $file_mode: $odd"
+    [ "$(stat -c %a "$folder")" = "$folder_mode" ] || fail "under umask $mask the demo folder is not mode $folder_mode"
+done
+echo "the demo's files and folder have the modes each umask gives"
 echo "PASS"

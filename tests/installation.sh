@@ -10,9 +10,7 @@ build=$(cd "$2" && pwd)
 source=$(cd "$3" && pwd)
 work=$(mktemp -d)
 pids=()
-restore=()
 cleanup() {
-    [ ${#restore[@]} -eq 2 ] && cp "${restore[0]}" "${restore[1]}"
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
@@ -172,13 +170,21 @@ check_tree() {
 }
 
 check_package() {
-    # An edit in the build folder's demo, as ./build.sh run makes them; put back at the end.
-    local edited=$build/demo/level.gs0
-    cp "$edited" "$work/level.gs0.orig"
-    restore=("$work/level.gs0.orig" "$edited")
-    printf '\x2a' | dd of="$edited" bs=1 seek=42360 conv=notrunc status=none
-    cmp -s "$edited" "$work/level.gs0.orig" && fail "the build folder's demo could not be edited"
-    cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack"; }
+    # The package is made while the build folder's demo holds an edit, as
+    # ./build.sh run makes them, which must not reach it. The user's demo is
+    # never written: cpack runs in a mount namespace of its own, where an
+    # edited demo of the test's own stands over build/demo.
+    [ -d "$build/demo" ] || fail "$build/demo is not there: the build writes it"
+    QT_QPA_PLATFORM=offscreen "$build/tools/mirvo_make_demo" "$work/edited-demo" || fail "mirvo_make_demo"
+    cp "$work/edited-demo/level.gs0" "$work/level.gs0.orig"
+    printf '\x2a' | dd of="$work/edited-demo/level.gs0" bs=1 seek=42360 conv=notrunc status=none
+    cmp -s "$work/edited-demo/level.gs0" "$work/level.gs0.orig" && fail "the test's demo could not be edited"
+    local namespace=(unshare --mount --propagation private)
+    [ "$(id -u)" -eq 0 ] || namespace+=(--map-root-user)
+    # shellcheck disable=SC2016
+    "${namespace[@]}" sh -c 'mount --bind "$1" "$2" && cmp -s "$1/level.gs0" "$2/level.gs0" && exec cpack --config "$3" -B "$4"' \
+        sh "$work/edited-demo" "$build/demo" "$build/CPackConfig.cmake" "$work" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack, with an edited demo over the build folder's"; }
     local deb
     deb=$work/mirvo_1.0.0_$(dpkg --print-architecture).deb
     [ -f "$deb" ] || fail "cpack did not write $(basename "$deb")"

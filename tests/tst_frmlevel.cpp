@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -100,6 +101,9 @@ private slots:
     void aChangeAtTheMomentOfTheSaveIsAskedAbout_data();
     void aChangeAtTheMomentOfTheSaveIsAskedAbout();
     void aReplacedFolderIsNotAskedAbout();
+    void aChangeAfterTheYesIsAskedAboutAgain();
+    void aFailedWriteInPlaceAsksOnlyAboutOthersChanges_data();
+    void aFailedWriteInPlaceAsksOnlyAboutOthersChanges();
 
 private:
     void bringUp();
@@ -1023,6 +1027,103 @@ void FrmLevelTest::aReplacedFolderIsNotAskedAbout()
     QCOMPARE(Fixtures::readFile(path("moved/level.gs0")), m_savestate);
     QVERIFY(QDir(path("moved")).removeRecursively());
     QVERIFY(QDir(path("slot")).removeRecursively());
+}
+
+void FrmLevelTest::aChangeAfterTheYesIsAskedAboutAgain()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const QString file = path("level.gs0");
+    const QByteArray newest = Fixtures::savestateBytes(140408, 98);
+    Fixtures::setModified(file, 1000000000, 123);
+
+    // The user says Yes to the emulator's save; the emulator saves the slot
+    // again just as the new copy is made.
+    m_prompter.answers = {true, false};
+    {
+        const SystemCalls::Hold emulator(SystemCalls::Call::CreateFile, [&] {
+            Fixtures::writeFile(file, newest);
+            Fixtures::setModified(file, 1000000000, 456);
+        });
+        m_window->cmdWriteState()->click();
+        QVERIFY(emulator.held());
+    }
+    const QString changed = QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it "
+                                           "was opened and your edits?")
+                                .arg(file);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), (QStringList{changed, changed}));
+    QCOMPARE(m_prompter.shown.size(), 2);
+    QCOMPARE(Fixtures::readFile(file), newest);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
+#endif
+}
+
+void FrmLevelTest::aFailedWriteInPlaceAsksOnlyAboutOthersChanges_data()
+{
+    QTest::addColumn<int>("reservations"); // how many reservations fail for want of space
+    QTest::addColumn<int>("limit");        // how far files may grow, 0 for no limit
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("failed before any byte was written") << 2 << 0 << "No space left on device" << true;
+    QTest::newRow("failed once it had written") << 1 << 100000 << "File too large" << false;
+}
+
+void FrmLevelTest::aFailedWriteInPlaceAsksOnlyAboutOthersChanges()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    QFETCH(int, reservations);
+    QFETCH(int, limit);
+    QFETCH(QString, reason);
+    QFETCH(bool, askedAgain);
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const QString file = path("level.gs0");
+    const QByteArray newer = Fixtures::savestateBytes(140408, 99);
+    // The emulator saved the slot; the user agrees to overwrite it, and to
+    // write in place where the folder has no room for a new copy.
+    Fixtures::writeFile(file, newer);
+    Fixtures::setModified(file, 1000000000, 123);
+    m_prompter.answers = {true, true};
+    {
+        const SystemCalls::Failure full(SystemCalls::Call::Reserve, ENOSPC, SystemCalls::On::Files, reservations);
+        std::optional<FileSizeLimit> limited;
+        if (limit > 0)
+            QVERIFY(limited.emplace(rlim_t(limit)).isSet());
+        m_window->cmdWriteState()->click();
+    }
+    const QString changed = QStringLiteral("%1 has changed since it was opened. Overwrite it with the savestate as it "
+                                           "was opened and your edits?")
+                                .arg(file);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
+             (QStringList{changed, QStringLiteral("Could not write a new copy of %1 in its folder: No space left on "
+                                                  "device. Write into the savestate in place instead? If that is cut "
+                                                  "short (a crash, a power cut), it is left part old and part new.")
+                                       .arg(file)}));
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Warning),
+             QStringList{QStringLiteral("Could not write %1: %2.").arg(file, reason)});
+    QCOMPARE(Fixtures::readFile(file) == newer, askedAgain);
+
+    // The emulator's save is still asked about where nothing was written;
+    // what the failed write left is the program's own.
+    m_prompter.shown.clear();
+    m_prompter.answers = {true};
+    m_window->cmdWriteState()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question), askedAgain ? QStringList{changed} : QStringList());
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Information),
+             QStringList{QStringLiteral("Savestate written successfully.")});
+    QByteArray edited = m_savestate;
+    edited[42104 + 256] = char(1);
+    QCOMPARE(Fixtures::readFile(file), edited);
+#endif
 }
 
 QTEST_MAIN(FrmLevelTest)

@@ -511,6 +511,21 @@ void FrmMdiTest::saveAndExit()
     for (qsizetype i = 1; i < m_prompter.shown.size(); ++i)
         QCOMPARE(m_prompter.shown[i].title, QStringLiteral("Bah??"));
     QVERIFY(!m_mdi->saveAndExitAction()->isEnabled());
+    if (ends)
+        return;
+
+    // The run goes on; a later Save is a Save alone, which asks nothing and
+    // leaves nothing of the finished Save and Exit to run.
+    QTest::mouseClick(level.mapTile(1), Qt::LeftButton); // index 257
+    m_prompter.shown.clear();
+    m_prompter.answers = {true, true};
+    m_mdi->saveAction()->trigger();
+    QCOMPARE(m_prompter.texts(Shown::Question), QStringList());
+    QCOMPARE(m_prompter.texts(Shown::Information), QStringList{QStringLiteral("Savestate written successfully.")});
+    QCOMPARE(ending.count(), 0);
+    QVERIFY(m_mdi->isVisible());
+    expected[42104 + 257] = char(0);
+    QCOMPARE(Fixtures::readFile(savestate), expected);
 }
 
 void FrmMdiTest::statusLine()

@@ -2,25 +2,31 @@
 #include "editor/editorsession.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
+#include "overview/overviewpane.h"
 #include "palette/frmlist.h"
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/onscreen.h"
 #include "support/scriptedprompter.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,17 +53,6 @@ protected:
 private:
     QRegion &m_painted;
 };
-
-// What the screen shows of widget once the repaints asked for are done: its
-// window's pixels as last painted. grab() would paint the widget afresh, and
-// so show what a repaint would, even where none was asked for.
-static QImage onScreen(QWidget *widget)
-{
-    QCoreApplication::processEvents();
-    QWidget *window = widget->window();
-    const QPoint at = widget->mapTo(window, QPoint(0, 0));
-    return window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height()).toImage();
-}
 
 class FrmOverviewTest : public QObject
 {
@@ -88,7 +83,10 @@ private slots:
     void chooserHoverWhileThePictureLoads();
     void newTilesetWhileDecoding_data();
     void newTilesetWhileDecoding();
+    void aCancelledTilesetChoiceKeepsThePictures();
     void closeButtonHides();
+    void chooserOpensRightOfTheLevelWindow();
+    void aRefusedPastesReasonStaysItsFullTime();
     void opensNoWiderThanTheWorkArea_data();
     void opensNoWiderThanTheWorkArea();
 
@@ -544,12 +542,18 @@ void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile_data()
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release");
     QTest::addColumn<int>("chosen"); // -1: none
+    QTest::addColumn<Qt::MouseButton>("pressed");
+    QTest::addColumn<Qt::MouseButton>("released");
     const QPoint tile12(1 + 2 * 29 + 10, 1 + 1 * 29 + 10);
-    QTest::newRow("on one tile") << tile12 << tile12 + QPoint(5, 5) << 0x12;
-    QTest::newRow("released on the next tile") << tile12 << tile12 + QPoint(29, 0) << -1;
-    QTest::newRow("released on the tile below") << tile12 << tile12 + QPoint(0, 29) << -1;
-    QTest::newRow("released on the line between") << tile12 << QPoint(2 * 29 + 29, tile12.y()) << -1;
-    QTest::newRow("pressed on the line between") << QPoint(2 * 29, tile12.y()) << tile12 << -1;
+    const Qt::MouseButton left = Qt::LeftButton;
+    const Qt::MouseButton right = Qt::RightButton;
+    QTest::newRow("on one tile") << tile12 << tile12 + QPoint(5, 5) << 0x12 << left << left;
+    QTest::newRow("released on the next tile") << tile12 << tile12 + QPoint(29, 0) << -1 << left << left;
+    QTest::newRow("released on the tile below") << tile12 << tile12 + QPoint(0, 29) << -1 << left << left;
+    QTest::newRow("released on the line between") << tile12 << QPoint(2 * 29 + 29, tile12.y()) << -1 << left << left;
+    QTest::newRow("pressed on the line between") << QPoint(2 * 29, tile12.y()) << tile12 << -1 << left << left;
+    QTest::newRow("right press, left release") << tile12 << tile12 << -1 << right << left;
+    QTest::newRow("left press, right release") << tile12 << tile12 << -1 << left << right;
 }
 
 void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile()
@@ -557,14 +561,21 @@ void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile()
     QFETCH(QPoint, press);
     QFETCH(QPoint, release);
     QFETCH(int, chosen);
+    QFETCH(Qt::MouseButton, pressed);
+    QFETCH(Qt::MouseButton, released);
     chooseTileset(m_a + "/a.sts");
     m_mdi->tilesAction()->trigger();
     frmTiles &tiles = *m_mdi->tilesWindow();
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
     QSignalSpy spy(&tiles, &frmTiles::tileChosen);
-    QTest::mousePress(&tiles, Qt::LeftButton, {}, press);
-    QTest::mouseMove(&tiles, release);
-    QTest::mouseRelease(&tiles, Qt::LeftButton, {}, release);
+    // A release names the button it lets go, whichever was pressed.
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, tiles.mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tiles, &event);
+    };
+    send(QEvent::MouseButtonPress, pressed, press, pressed);
+    send(QEvent::MouseMove, Qt::NoButton, release, pressed);
+    send(QEvent::MouseButtonRelease, released, release, Qt::NoButton);
     QCOMPARE(spy.count(), chosen < 0 ? 0 : 1);
     QCOMPARE(int(m_state->CurrentTile), chosen < 0 ? 0 : chosen);
     QCOMPARE(tiles.framedTile(), std::optional<quint8>(chosen < 0 ? 0 : chosen));
@@ -658,6 +669,43 @@ void FrmOverviewTest::newTilesetWhileDecoding()
     }
 }
 
+void FrmOverviewTest::aCancelledTilesetChoiceKeepsThePictures()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    showOverview();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    QSignalSpy changed(&m_mdi->thumbnails(), &TileThumbnails::tilesetChanged);
+    QRegion repainted;
+    PaintWatcher watcher(repainted);
+    m_mdi->tilesWindow()->installEventFilter(&watcher);
+
+    // "Change Tileset", cancelled in the file dialog.
+    m_prompter.shown.clear();
+    m_prompter.files = {QString()};
+    m_mdi->levelWindow()->cmdTiles()->click();
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::FileDialog).size(), 1);
+    QCoreApplication::processEvents();
+    m_mdi->tilesWindow()->removeEventFilter(&watcher);
+    // Nothing is dropped or read again, and the chooser is not painted anew.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_mdi->thumbnails().decoding(), 0);
+    for (int tile = 0; tile < 256; ++tile)
+        QCOMPARE(m_mdi->thumbnails().thumbnail(quint8(tile)).status, TileThumbnails::Status::Ready);
+    QVERIFY(repainted.isEmpty());
+    const QImage tiles = onScreen(m_mdi->tilesWindow());
+    for (int tile = 0; tile < 256; ++tile) {
+        const QPoint centre = QPoint(1 + tile % 16 * 29 + 14, 1 + tile / 16 * 29 + 14);
+        QCOMPARE(tiles.pixelColor(centre), Fixtures::tileColour(quint8(tile), 0));
+    }
+    const QImage overview = onScreen(m_mdi->overviewWindow());
+    for (int index : {256 + 40, 3 * 256 + 100, 4096}) {
+        const int row = index / 256, column = index % 256;
+        QCOMPARE(overview.pixelColor(column * 8 + 4, (row - 1) * 8 + 4),
+                 Fixtures::tileColour(m_state->LevelLayout[index], 0));
+    }
+}
+
 void FrmOverviewTest::closeButtonHides()
 {
     chooseTileset(m_a + "/a.sts");
@@ -688,6 +736,35 @@ void FrmOverviewTest::closeButtonHides()
     }
     QVERIFY(m_mdi->tilesFrame()->geometry().right() < 1280);
     QVERIFY(m_mdi->overviewFrame()->geometry().right() < 1280);
+}
+
+void FrmOverviewTest::chooserOpensRightOfTheLevelWindow()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    QVERIFY(m_mdi->tilesFrame()->isVisible());
+    // 4 pixels right of the level window's frame, level with its top.
+    const QRect level = m_mdi->levelFrame()->geometry();
+    QCOMPARE(level.top(), 4);
+    QCOMPARE(m_mdi->tilesFrame()->geometry().topLeft(), QPoint(level.right() + 1 + 4, 4));
+}
+
+void FrmOverviewTest::aRefusedPastesReasonStaysItsFullTime()
+{
+    chooseTileset(m_a + "/a.sts");
+    showOverview();
+    auto *pane = qobject_cast<OverviewPane *>(m_mdi->overviewFrame()->widget());
+    QVERIFY(pane);
+    QGuiApplication::clipboard()->setText("a tile map");
+    QElapsedTimer shown;
+    QTest::keyClick(pane->scrollArea(), Qt::Key_V, Qt::ControlModifier);
+    shown.start();
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing pasted: \"tile\" in line 1 of the clipboard is not a tile number from 00 to FF."));
+    // Eight seconds, then the line is free again; the status line's timer
+    // may end up to 5 % early.
+    QTRY_VERIFY_WITH_TIMEOUT(m_mdi->statusBar()->currentMessage().isEmpty(), 15000);
+    QVERIFY2(shown.elapsed() >= 7500, qPrintable(QStringLiteral("gone after %1 ms").arg(shown.elapsed())));
 }
 
 void FrmOverviewTest::opensNoWiderThanTheWorkArea_data()

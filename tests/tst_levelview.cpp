@@ -42,6 +42,8 @@ private slots:
 
     void placeTile_data();
     void placeTile();
+    void placingTheTileACellHoldsShowsItAnew();
+    void twoTilesInSeveralCellsEachShowTheirOwn();
 
 private:
     void drawAt(int h, int v);
@@ -406,6 +408,47 @@ void LevelViewTest::placeTile()
     const TilePicture &after = m_view->cell(cell);
     QCOMPARE(after.image.cacheKey(), (index >= 0 ? holder : cellBefore).image.cacheKey());
     QCOMPARE(after.kind, (index >= 0 ? holder : cellBefore).kind);
+}
+
+void LevelViewTest::placingTheTileACellHoldsShowsItAnew()
+{
+    const int h = 20, v = 4;
+    const quint8 tile = m_state->LevelLayout[layoutIndex(5, h, v)];
+    m_loader.failing.insert(name(tile));
+    drawAt(h, v);
+    QCOMPARE(m_view->cell(5).kind, TilePicture::Kind::Unreadable);
+
+    // The picture can be read now; the tile placed is the one the byte holds.
+    m_loader.failing.clear();
+    m_state->CurrentTile = tile;
+    const TilePicture holder = m_loader.load(name(tile), tile);
+    QVERIFY(!m_view->PlaceTile(5, h, v, holder)); // the byte is as it was: no placement
+    QCOMPARE(m_view->cell(5).kind, TilePicture::Kind::Picture);
+    QCOMPARE(QColor(m_view->cell(5).image.pixel(3, 3)), Fixtures::tileColour(tile));
+    verifyCells(h, v);
+}
+
+void LevelViewTest::twoTilesInSeveralCellsEachShowTheirOwn()
+{
+    const int h = 10, v = 3;
+    drawAt(h, v);
+    // A paste puts 21 into cells 0, 2, 5, 9 and 42 into cells 1, 6, 7, 11;
+    // the other cells keep their bytes.
+    std::vector<int> changed;
+    for (const auto &[cell, tile] : {std::pair{0, 0x21}, {1, 0x42}, {2, 0x21}, {5, 0x21}, {6, 0x42}, {7, 0x42},
+                                     {9, 0x21}, {11, 0x42}}) {
+        const int index = layoutIndex(cell, h, v);
+        m_state->LevelLayout[index] = quint8(tile);
+        changed.push_back(index);
+    }
+    m_view->ShowLayoutChanges(changed);
+    verifyCells(h, v);
+    for (const int cell : {0, 2, 5, 9})
+        QCOMPARE(QColor(m_view->cell(cell).image.pixel(3, 3)), Fixtures::tileColour(0x21));
+    for (const int cell : {1, 6, 7, 11})
+        QCOMPARE(QColor(m_view->cell(cell).image.pixel(3, 3)), Fixtures::tileColour(0x42));
+    // Each picture is read once.
+    QCOMPARE(m_loader.names, (QStringList{name(0x21), name(0x42)}));
 }
 
 QTEST_GUILESS_MAIN(LevelViewTest)

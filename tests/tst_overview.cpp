@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -47,7 +48,9 @@ private slots:
     void viewFrameAtTwoPositions();
     void changedBytesAreOutlined();
     void picturesBeforeTheyArrive();
+    void finePatternsComeOutGrey();
     void anotherTilesetDropsWhatIsStillDecoding();
+    void anotherTilesetWhileEveryDecoderIsBusyArrivesWhole();
     void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
     void readsOneFilePerTurnWithinTheBudget();
@@ -313,6 +316,48 @@ void OverviewTest::picturesBeforeTheyArrive()
     QCOMPARE(QColor(thumbnails.image(0, 28).pixel(27, 27)), Fixtures::tileColour(0));
 }
 
+void OverviewTest::finePatternsComeOutGrey()
+{
+    // Black and white pixels in turn, as fine as a picture can be.
+    const QString folder = m_dir.filePath("fine/");
+    QString error;
+    QVERIFY2(Fixtures::writeTilePictures(folder, "f",
+                                         [](quint8 tile) {
+                                             if (tile != 0x10)
+                                                 return QImage();
+                                             QImage image(128, 128, QImage::Format_RGB32);
+                                             for (int y = 0; y < 128; ++y)
+                                                 for (int x = 0; x < 128; ++x)
+                                                     image.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
+                                             return image;
+                                         },
+                                         &error),
+             qPrintable(error));
+    const std::unique_ptr<TileThumbnails> thumbnails = decoded(folder, "f", {0x10});
+    const auto grey = [](QColor colour) {
+        return colour.red() > 96 && colour.red() < 160 && colour.green() > 96 && colour.green() < 160
+               && colour.blue() > 96 && colour.blue() < 160;
+    };
+    // The overview's 8 pixels and the chooser's 28, each pixel of them grey.
+    for (int side : {8, 28}) {
+        const QImage image = thumbnails->image(0x10, side);
+        QCOMPARE(image.size(), QSize(side, side));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                QVERIFY2(grey(image.pixelColor(x, y)), qPrintable(QStringLiteral("side %1, pixel (%2, %3) is %4")
+                                                                       .arg(side)
+                                                                       .arg(x)
+                                                                       .arg(y)
+                                                                       .arg(image.pixelColor(x, y).name())));
+    }
+    // So it shows in the overview, away from the view's frame.
+    Layout layout;
+    layout.fill(0x10);
+    const QImage overview = paint(layout, layout, *thumbnails, {0, 0});
+    for (const QPoint at : {QPoint(400, 100), QPoint(803, 61), QPoint(1019, 110)})
+        QVERIFY2(grey(overview.pixelColor(at)), qPrintable(overview.pixelColor(at).name()));
+}
+
 void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
 {
     TileThumbnails thumbnails({8, 28});
@@ -335,6 +380,35 @@ void OverviewTest::anotherTilesetDropsWhatIsStillDecoding()
     QCOMPARE(arrived, (QList<quint8>{1, 2}));
     QCOMPARE(QColor(thumbnails.image(1, 8).pixel(0, 0)), Fixtures::tileColour(1, 0));
     QCOMPARE(thumbnails.thumbnail(3).status, TileThumbnails::Status::NotRead);
+}
+
+void OverviewTest::anotherTilesetWhileEveryDecoderIsBusyArrivesWhole()
+{
+    // Decoders held until let go, so that every one is busy and as many
+    // files again wait for one: then no further file is read.
+    QSemaphore go;
+    std::atomic<int> started = 0;
+    TileThumbnails thumbnails({8}, [&](const QByteArray &bytes, QString *error) {
+        ++started;
+        go.tryAcquire(1, 10000);
+        return DecodeTileGif(bytes, error);
+    });
+    thumbnails.setTileset(m_a, "a");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE(started.load(), QThread::idealThreadCount());
+    QTest::qWait(50);
+
+    // They end, and the other tileset comes before their pictures do.
+    go.release(1 << 20);
+    thumbnails.setTileset(m_b, "b");
+    for (int tile = 0; tile < 256; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails.decoding(), 0, 10000);
+    for (int tile = 0; tile < 256; ++tile) {
+        QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Ready);
+        QCOMPARE(thumbnails.image(quint8(tile), 8).pixelColor(4, 4), Fixtures::tileColour(quint8(tile), 1));
+    }
 }
 
 void OverviewTest::missingPicturesEachArriveWithTheirReason()

@@ -7,6 +7,7 @@
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/onscreen.h"
 #include "support/scriptedprompter.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -60,6 +63,21 @@ QList<int> block()
     }
     return bytes;
 }
+
+// Whether two colours differ by no more than a rounding of a blend would.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+           && std::abs(a.blue() - b.blue()) <= 3;
+}
+
+QString named(const QColor &colour)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+const QColor White(255, 255, 255);
+const QColor Cyan(0, 255, 255);
 
 QString unsavedNote(qsizetype placements)
 {
@@ -101,6 +119,36 @@ private slots:
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
 
+    void strokeShowsWhileHeldAndSkipsWhereThePointerLeft();
+    void outlineShowsAtThePress_data();
+    void outlineShowsAtThePress();
+    void rectangleCutOffByAToolSwitchIsGone();
+    void strokeCutOffIsOneStep_data();
+    void strokeCutOffIsOneStep();
+    void hoverFollowsAnEditUnderThePointer();
+    void newSelectionTakesTheOldOutlineAway();
+    void outlinesSpanTheirRowsAndColumns_data();
+    void outlinesSpanTheirRowsAndColumns();
+    void undoAfterTheTileChangedMidStroke();
+
+    void shiftArrowsSelectAsTheyMove_data();
+    void shiftArrowsSelectAsTheyMove();
+    void escapeThenShiftSelectsFromTheCursor();
+    void cursorRing();
+    void placeKeysAtTheCursor_data();
+    void placeKeysAtTheCursor();
+    void zoomedCursorKeepsItsTileInSight();
+    void zoomKeys_data();
+    void zoomKeys();
+
+    void stampMovesCleanlyOverTheTiles();
+    void pasteShowsTheStampUnderThePointer();
+    void stampFollowsTheCursor_data();
+    void stampFollowsTheCursor();
+    void toolKeyWhilePastingDropsTheStamp_data();
+    void toolKeyWhilePastingDropsTheStamp();
+    void stampOfTilesNotShownYetGetsTheirPictures();
+
 private:
     void bringUp();
     frmOverview &overview() const { return *m_mdi->overviewWindow(); }
@@ -108,6 +156,11 @@ private:
     QWidget *keys() const { return pane().scrollArea(); }
     QPoint pixel(int row, int column) const;
     void mouse(QEvent::Type type, int row, int column, Qt::MouseButton button = Qt::LeftButton);
+    void mouseAt(QEvent::Type type, QPoint local, Qt::MouseButton button = Qt::LeftButton);
+    // Moves the keyboard cursor from its first place, row 1 and column 0.
+    void cursorTo(int row, int column);
+    // Fills rows first to last, columns 0 to 127, with tile, as the overview shows.
+    void fillRows(int first, int last, quint8 tile);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void choose(quint8 tile);
     QString undoText() const { return m_mdi->undoAction()->text(); }
@@ -150,6 +203,8 @@ void OverviewToolsTest::init()
 void OverviewToolsTest::cleanup()
 {
     m_mdi.reset();
+    // The pointer away from where the next test's overview will be.
+    QCursor::setPos(QPoint(0, 0));
 }
 
 void OverviewToolsTest::bringUp()
@@ -168,7 +223,13 @@ QPoint OverviewToolsTest::pixel(int row, int column) const
 
 void OverviewToolsTest::mouse(QEvent::Type type, int row, int column, Qt::MouseButton button)
 {
-    const QPointF local = pixel(row, column);
+    mouseAt(type, pixel(row, column), button);
+}
+
+// A move sent with Qt::NoButton is one with no button held.
+void OverviewToolsTest::mouseAt(QEvent::Type type, QPoint at, Qt::MouseButton button)
+{
+    const QPointF local = at;
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, local, overview().mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button,
                       held, Qt::NoModifier);
@@ -178,6 +239,28 @@ void OverviewToolsTest::mouse(QEvent::Type type, int row, int column, Qt::MouseB
 void OverviewToolsTest::key(int key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(keys(), Qt::Key(key), modifiers);
+}
+
+void OverviewToolsTest::cursorTo(int row, int column)
+{
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{1, 0}));
+    for (int i = 1; i < row; ++i)
+        key(Qt::Key_Down);
+    for (int i = 0; i < column; ++i)
+        key(Qt::Key_Right);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{row, column}));
+}
+
+void OverviewToolsTest::fillRows(int first, int last, quint8 tile)
+{
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < 128; ++column)
+            m_state->LevelLayout[at(row, column)] = tile;
+    }
+    overview().refresh();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    // Painted now, so that what a test does next shows by its own repaints.
+    QCoreApplication::processEvents();
 }
 
 void OverviewToolsTest::choose(quint8 tile)
@@ -200,9 +283,19 @@ void OverviewToolsTest::toolsThroughTheUndoStack_data()
                                << QList<int>{at(5, 5), at(5, 6), at(5, 7), at(6, 5), at(6, 6), at(6, 7), at(7, 5),
                                              at(7, 6), at(7, 7)}
                                << "Undo Rectangle (9 tiles)";
+    QTest::newRow("rectangle let go where no move went")
+        << "rectangle, no move to the release"
+        << QList<int>{at(5, 5), at(5, 6), at(5, 7), at(6, 5), at(6, 6), at(6, 7), at(7, 5), at(7, 6), at(7, 7)}
+        << "Undo Rectangle (9 tiles)";
     QTest::newRow("fill") << "fill" << block() << "Undo Fill (15 tiles)";
     QTest::newRow("paste") << "paste" << QList<int>{at(8, 30), at(8, 31), at(9, 30), at(9, 31)}
                            << "Undo Paste (4 tiles)";
+    QTest::newRow("paste clicked where no move went")
+        << "paste, no move to the click" << QList<int>{at(8, 30), at(8, 31), at(9, 30), at(9, 31)}
+        << "Undo Paste (4 tiles)";
+    // (8, 30) holds tile 01 already: three bytes change, three placements.
+    QTest::newRow("paste over a tile it holds")
+        << "paste over 01" << QList<int>{at(8, 31), at(9, 30), at(9, 31)} << "Undo Paste (3 tiles)";
 }
 
 void OverviewToolsTest::toolsThroughTheUndoStack()
@@ -223,6 +316,8 @@ void OverviewToolsTest::toolsThroughTheUndoStack()
     }
     for (int index : block())
         m_state->LevelLayout[index] = 0x41;
+    if (tool == "paste over 01")
+        m_state->LevelLayout[at(8, 30)] = 0x01;
     const auto before = m_state->LevelLayout;
     bringUp();
     choose(0x33);
@@ -249,6 +344,11 @@ void OverviewToolsTest::toolsThroughTheUndoStack()
         mouse(QEvent::MouseMove, 5, 5);
         QCOMPARE(m_state->LevelLayout, before);
         mouse(QEvent::MouseButtonRelease, 5, 5);
+    } else if (tool == "rectangle, no move to the release") {
+        overview().setTool(OverviewToolKind::Rectangle);
+        mouse(QEvent::MouseButtonPress, 7, 7);
+        mouse(QEvent::MouseMove, 6, 6);
+        mouse(QEvent::MouseButtonRelease, 5, 5);
     } else if (tool == "fill") {
         overview().setTool(OverviewToolKind::Fill);
         mouse(QEvent::MouseButtonPress, 3, 22);
@@ -257,11 +357,12 @@ void OverviewToolsTest::toolsThroughTheUndoStack()
         QGuiApplication::clipboard()->setText("01 02\n03 04\n");
         key(Qt::Key_V, Qt::ControlModifier);
         QVERIFY(overview().pasting());
-        mouse(QEvent::MouseMove, 8, 30);
+        if (tool != "paste, no move to the click")
+            mouse(QEvent::MouseMove, 8, 30);
         QCOMPARE(m_state->LevelLayout, before);
         mouse(QEvent::MouseButtonPress, 8, 30);
         mouse(QEvent::MouseButtonRelease, 8, 30);
-        tiles = {1, 2, 3, 4};
+        tiles = tool == "paste over 01" ? QList<int>{2, 3, 4} : QList<int>{1, 2, 3, 4};
     }
 
     const auto check = [&](bool made) {
@@ -732,6 +833,572 @@ void OverviewToolsTest::hiddenOverviewReadsAndChangesNothing()
     m_mdi->redoAction()->trigger();
     QCoreApplication::processEvents();
     QCOMPARE(m_mdi->thumbnails().thumbnail(tile).status, TileThumbnails::Status::NotRead);
+}
+
+// The mouse tools as the screen shows them while they work.
+
+void OverviewToolsTest::strokeShowsWhileHeldAndSkipsWhereThePointerLeft()
+{
+    bringUp();
+    fillRows(1, 15, 0x10);
+    choose(0x33);
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseMove, 5, 20);
+    // On the screen while the button is still held.
+    QTRY_COMPARE(onScreen(&overview()).pixelColor(pixel(5, 15)), Fixtures::tileColour(0x33));
+    // Out above the overview, along it, and back in further on.
+    mouseAt(QEvent::MouseMove, QPoint(30 * 8 + 4, -20));
+    mouseAt(QEvent::MouseMove, QPoint(50 * 8 + 4, -20));
+    mouse(QEvent::MouseMove, 5, 60);
+    mouse(QEvent::MouseMove, 5, 65);
+    mouse(QEvent::MouseButtonRelease, 5, 65);
+    for (int column = 0; column < 128; ++column) {
+        const bool painted = (column >= 10 && column <= 20) || (column >= 60 && column <= 65);
+        QVERIFY2(m_state->LevelLayout[at(5, column)] == (painted ? 0x33 : 0x10), qPrintable(QString::number(column)));
+        // Nothing on the row nearest the pointer while it was outside.
+        QCOMPARE(m_state->LevelLayout[at(1, column)], quint8(0x10));
+    }
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (17 tiles)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QStringLiteral("17 placements not saved"));
+}
+
+void OverviewToolsTest::outlineShowsAtThePress_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::newRow("Rectangle") << int(OverviewToolKind::Rectangle);
+    QTest::newRow("Select") << int(OverviewToolKind::Select);
+}
+
+void OverviewToolsTest::outlineShowsAtThePress()
+{
+    QFETCH(int, tool);
+    bringUp();
+    overview().setTool(OverviewToolKind(tool));
+    QVERIFY(onScreen(&overview()).pixelColor(320, 56) != White);
+    // Byte (8, 40) lies at pixels 320..327 by 56..63: outlined in white before any move.
+    mouse(QEvent::MouseButtonPress, 8, 40);
+    const QImage shown = onScreen(&overview());
+    for (const QPoint &edge : {QPoint(320, 56), QPoint(327, 56), QPoint(320, 63), QPoint(327, 63), QPoint(323, 56)})
+        QVERIFY2(shown.pixelColor(edge) == White, qPrintable(named(shown.pixelColor(edge))));
+    QCOMPARE(shown.pixelColor(324, 60), Fixtures::tileColour(m_state->LevelLayout[at(8, 40)]));
+    QCOMPARE(shown.pixelColor(328, 56), Fixtures::tileColour(m_state->LevelLayout[at(8, 41)]));
+    if (OverviewToolKind(tool) == OverviewToolKind::Select)
+        QCOMPARE(overview().selection(), std::optional<QRect>(QRect(40, 8, 1, 1)));
+    mouse(QEvent::MouseButtonRelease, 8, 40);
+}
+
+void OverviewToolsTest::rectangleCutOffByAToolSwitchIsGone()
+{
+    bringUp();
+    fillRows(1, 15, 0x10);
+    choose(0x33);
+    const auto before = m_state->LevelLayout;
+    const int steps = m_session->undoStack().count();
+    overview().setTool(OverviewToolKind::Rectangle);
+    mouse(QEvent::MouseButtonPress, 4, 10);
+    mouse(QEvent::MouseMove, 6, 13);
+    // Rows 4 to 6, columns 10 to 13: pixels 80..111 by 24..47.
+    QCOMPARE(onScreen(&overview()).pixelColor(80, 24), White);
+    key(Qt::Key_B);
+    QCOMPARE(overview().tool(), OverviewToolKind::Brush);
+    QImage shown = onScreen(&overview());
+    for (const QPoint &edge : {QPoint(80, 24), QPoint(111, 47), QPoint(95, 24), QPoint(80, 35)})
+        QVERIFY2(shown.pixelColor(edge) != White, qPrintable(QStringLiteral("%1, %2").arg(edge.x()).arg(edge.y())));
+    // Rectangle again: a move and a release with no press fill nothing.
+    key(Qt::Key_R);
+    mouse(QEvent::MouseMove, 7, 14);
+    mouse(QEvent::MouseButtonRelease, 7, 14);
+    QCOMPARE(m_state->LevelLayout, before);
+    QCOMPARE(m_session->undoStack().count(), steps);
+    shown = onScreen(&overview());
+    QVERIFY(shown.pixelColor(80, 24) != White);
+    QVERIFY(shown.pixelColor(119, 55) != White);
+}
+
+void OverviewToolsTest::strokeCutOffIsOneStep_data()
+{
+    QTest::addColumn<bool>("paste"); // cut off by Ctrl+V, else by the Rectangle's key
+    QTest::newRow("another tool chosen") << false;
+    QTest::newRow("Ctrl+V") << true;
+}
+
+void OverviewToolsTest::strokeCutOffIsOneStep()
+{
+    QFETCH(bool, paste);
+    bringUp();
+    fillRows(1, 15, 0x10);
+    choose(0x33);
+    const int steps = m_session->undoStack().count();
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseButtonPress, 4, 4);
+    mouse(QEvent::MouseMove, 4, 8);
+    if (paste) {
+        QGuiApplication::clipboard()->setText("05\n");
+        key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(overview().pasting());
+    } else {
+        key(Qt::Key_R);
+        QCOMPARE(overview().tool(), OverviewToolKind::Rectangle);
+    }
+    // The five tiles painted so far: one step, five placements not saved.
+    QCOMPARE(m_session->undoStack().count(), steps + 1);
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (5 tiles)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QStringLiteral("5 placements not saved"));
+    // The rest of the drag paints nothing.
+    mouse(QEvent::MouseMove, 4, 12);
+    mouse(QEvent::MouseButtonRelease, 4, 12);
+    for (int column = 0; column < 16; ++column)
+        QCOMPARE(m_state->LevelLayout[at(4, column)], quint8(column >= 4 && column <= 8 ? 0x33 : 0x10));
+    QCOMPARE(m_session->undoStack().count(), steps + 1);
+    m_mdi->undoAction()->trigger();
+    for (int column = 4; column <= 8; ++column)
+        QCOMPARE(m_state->LevelLayout[at(4, column)], quint8(0x10));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+}
+
+void OverviewToolsTest::hoverFollowsAnEditUnderThePointer()
+{
+    bringUp();
+    m_state->LevelLayout[at(6, 6)] = 0x10;
+    overview().refresh();
+    choose(0x33);
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseMove, 6, 6, Qt::NoButton);
+    const QString before = QStringLiteral("Tile 10 (a10.gif), row 6, column 6, layout index 1542");
+    QCOMPARE(overview().toolTip(), before);
+    QCOMPARE(m_mdi->hoverStatus()->text(), before);
+    // The pointer stays where it is while the byte under it changes.
+    mouse(QEvent::MouseButtonPress, 6, 6);
+    mouse(QEvent::MouseButtonRelease, 6, 6);
+    const QString after = QStringLiteral("Tile 33 (a33.gif), row 6, column 6, layout index 1542");
+    QCOMPARE(overview().toolTip(), after);
+    QCOMPARE(m_mdi->hoverStatus()->text(), after);
+    m_mdi->undoAction()->trigger();
+    QCOMPARE(overview().toolTip(), before);
+    QCOMPARE(m_mdi->hoverStatus()->text(), before);
+}
+
+void OverviewToolsTest::newSelectionTakesTheOldOutlineAway()
+{
+    bringUp();
+    overview().setTool(OverviewToolKind::Select);
+    mouse(QEvent::MouseButtonPress, 4, 10);
+    mouse(QEvent::MouseMove, 6, 14);
+    mouse(QEvent::MouseButtonRelease, 6, 14);
+    // Let go, the pointer moves on without changing it.
+    mouse(QEvent::MouseMove, 9, 30, Qt::NoButton);
+    QCOMPARE(overview().selection(), std::optional<QRect>(QRect(10, 4, 5, 3)));
+    // Rows 4 to 6, columns 10 to 14: pixels 80..119 by 24..47.
+    const QList<QPoint> old{QPoint(80, 24), QPoint(119, 24), QPoint(80, 47), QPoint(119, 47), QPoint(100, 24),
+                            QPoint(80, 36), QPoint(119, 36), QPoint(100, 47)};
+    QImage shown = onScreen(&overview());
+    for (const QPoint &edge : old)
+        QCOMPARE(shown.pixelColor(edge), White);
+    mouse(QEvent::MouseButtonPress, 10, 50);
+    shown = onScreen(&overview());
+    for (const QPoint &edge : old)
+        QVERIFY2(shown.pixelColor(edge) != White, qPrintable(QStringLiteral("%1, %2").arg(edge.x()).arg(edge.y())));
+    QCOMPARE(shown.pixelColor(400, 72), White);
+    mouse(QEvent::MouseButtonRelease, 10, 50);
+    QCOMPARE(overview().selection(), std::optional<QRect>(QRect(50, 10, 1, 1)));
+}
+
+void OverviewToolsTest::outlinesSpanTheirRowsAndColumns_data()
+{
+    QTest::addColumn<QString>("outline");
+    QTest::newRow("selection") << "select";
+    QTest::newRow("rectangle") << "rectangle";
+    QTest::newRow("stamp") << "stamp";
+}
+
+void OverviewToolsTest::outlinesSpanTheirRowsAndColumns()
+{
+    QFETCH(QString, outline);
+    bringUp();
+    // Two rows by six columns: rows 8 and 9, columns 40 to 45.
+    if (outline == "stamp") {
+        QGuiApplication::clipboard()->setText("01 02 03 04 05 06\n07 08 09 0A 0B 0C\n");
+        key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(overview().pasting());
+        // Held by its middle: the third column of its first row.
+        mouse(QEvent::MouseMove, 8, 42, Qt::NoButton);
+        QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    } else {
+        overview().setTool(outline == "select" ? OverviewToolKind::Select : OverviewToolKind::Rectangle);
+        mouse(QEvent::MouseButtonPress, 8, 40);
+        mouse(QEvent::MouseMove, 9, 45);
+    }
+    // Pixels 320..367 by 56..71.
+    const QImage shown = onScreen(&overview());
+    for (const QPoint &edge : {QPoint(320, 56), QPoint(367, 56), QPoint(320, 71), QPoint(367, 71), QPoint(344, 56),
+                               QPoint(344, 71), QPoint(320, 64), QPoint(367, 64)})
+        QVERIFY2(shown.pixelColor(edge) == White, qPrintable(QStringLiteral("%1, %2").arg(edge.x()).arg(edge.y())));
+    for (const QPoint &beyond : {QPoint(320, 72), QPoint(344, 72), QPoint(367, 79), QPoint(368, 56), QPoint(368, 71),
+                                 QPoint(344, 55), QPoint(319, 64)})
+        QVERIFY2(shown.pixelColor(beyond) != White,
+                 qPrintable(QStringLiteral("%1, %2").arg(beyond.x()).arg(beyond.y())));
+    // The bytes just right of it and just below show their own tiles, nothing
+    // over them, also once the whole overview is painted again.
+    const QImage whole = overview().grab().toImage();
+    for (const OverviewGeometry::Byte byte : {OverviewGeometry::Byte{8, 46}, OverviewGeometry::Byte{9, 46},
+                                              OverviewGeometry::Byte{10, 40}, OverviewGeometry::Byte{10, 45}})
+        QCOMPARE(whole.pixelColor(pixel(byte.row, byte.column)),
+                 Fixtures::tileColour(m_state->LevelLayout[at(byte.row, byte.column)]));
+}
+
+void OverviewToolsTest::undoAfterTheTileChangedMidStroke()
+{
+    bringUp();
+    m_state->LevelLayout[at(5, 10)] = 0x10;
+    m_state->LevelLayout[at(5, 11)] = 0x10;
+    m_state->LevelLayout[at(5, 12)] = 0x20;
+    overview().refresh();
+    choose(0x33);
+    overview().setTool(OverviewToolKind::Brush);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseMove, 5, 11);
+    // A right click takes tile 20 in the middle of the stroke, which goes
+    // back over both bytes with it.
+    mouse(QEvent::MouseButtonPress, 5, 12, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 5, 12, Qt::RightButton);
+    QCOMPARE(m_state->CurrentTile, quint8(0x20));
+    mouse(QEvent::MouseMove, 5, 10);
+    mouse(QEvent::MouseButtonRelease, 5, 10);
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
+    QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    // Two bytes changed, however often the stroke went over them.
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (2 tiles)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
+    m_mdi->undoAction()->trigger();
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
+    QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x10));
+    QCOMPARE(m_state->LevelLayout[at(5, 12)], quint8(0x20));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+    m_mdi->redoAction()->trigger();
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x20));
+    QCOMPARE(m_state->LevelLayout[at(5, 11)], quint8(0x20));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), unsavedNote(2));
+
+    // A stroke that paints a byte back to what it held is no edit.
+    m_mdi->undoAction()->trigger();
+    choose(0x33);
+    mouse(QEvent::MouseButtonPress, 5, 10);
+    mouse(QEvent::MouseButtonPress, 5, 11, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 5, 11, Qt::RightButton);
+    QCOMPARE(m_state->CurrentTile, quint8(0x10));
+    mouse(QEvent::MouseMove, 5, 11);
+    mouse(QEvent::MouseMove, 5, 10);
+    mouse(QEvent::MouseButtonRelease, 5, 10);
+    QCOMPARE(m_state->LevelLayout[at(5, 10)], quint8(0x10));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QString());
+    QVERIFY(!m_mdi->undoAction()->isEnabled());
+}
+
+// The keyboard cursor.
+
+void OverviewToolsTest::shiftArrowsSelectAsTheyMove_data()
+{
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<QRect>("once");  // the selection after one press, from the cursor at (5, 10)
+    QTest::addColumn<QRect>("twice"); // and after a second
+    QTest::newRow("Shift+Up") << int(Qt::Key_Up) << QRect(10, 4, 1, 2) << QRect(10, 3, 1, 3);
+    QTest::newRow("Shift+Down") << int(Qt::Key_Down) << QRect(10, 5, 1, 2) << QRect(10, 5, 1, 3);
+    QTest::newRow("Shift+Left") << int(Qt::Key_Left) << QRect(9, 5, 2, 1) << QRect(8, 5, 3, 1);
+    QTest::newRow("Shift+Right") << int(Qt::Key_Right) << QRect(10, 5, 2, 1) << QRect(10, 5, 3, 1);
+}
+
+void OverviewToolsTest::shiftArrowsSelectAsTheyMove()
+{
+    QFETCH(int, arrow);
+    QFETCH(QRect, once);
+    QFETCH(QRect, twice);
+    bringUp();
+    cursorTo(5, 10);
+    QCOMPARE(overview().selection(), std::nullopt);
+    key(arrow, Qt::ShiftModifier);
+    QCOMPARE(overview().selection(), std::optional<QRect>(once));
+    key(arrow, Qt::ShiftModifier);
+    QCOMPARE(overview().selection(), std::optional<QRect>(twice));
+    // Outlined in white on the screen: columns x at pixels 8x.., rows y at 8(y - 1)...
+    const QImage shown = onScreen(&overview());
+    const int left = twice.left() * 8, top = (twice.top() - 1) * 8;
+    const int right = (twice.right() + 1) * 8 - 1, bottom = twice.bottom() * 8 - 1;
+    for (const QPoint &corner : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)})
+        QCOMPARE(shown.pixelColor(corner), White);
+}
+
+void OverviewToolsTest::escapeThenShiftSelectsFromTheCursor()
+{
+    bringUp();
+    cursorTo(5, 10);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(overview().selection(), std::optional<QRect>(QRect(10, 5, 3, 1)));
+    key(Qt::Key_Escape);
+    QCOMPARE(overview().selection(), std::nullopt);
+    // Pixels 80..103 by 32..39 lose the outline.
+    QVERIFY(onScreen(&overview()).pixelColor(80, 32) != White);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{6, 12}));
+    QCOMPARE(overview().selection(), std::optional<QRect>(QRect(12, 5, 1, 2)));
+}
+
+void OverviewToolsTest::cursorRing()
+{
+    bringUp();
+    cursorTo(5, 10);
+    overview().setFocusShown(true);
+    // Byte (5, 10) lies at pixels 80..87 by 32..39; the ring one pixel inside,
+    // 81..86 by 33..38.
+    QImage shown = onScreen(&overview());
+    for (const QPoint &ring : {QPoint(81, 33), QPoint(86, 33), QPoint(81, 38), QPoint(86, 38), QPoint(83, 33),
+                               QPoint(81, 36)})
+        QVERIFY2(shown.pixelColor(ring) == Cyan, qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
+    for (const QPoint &off : {QPoint(80, 32), QPoint(87, 39), QPoint(83, 32), QPoint(80, 36), QPoint(82, 34),
+                              QPoint(85, 37)})
+        QVERIFY2(shown.pixelColor(off) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    // One to the left, inside the view, which stays: the old ring goes from the screen.
+    const OverviewGeometry::ViewPosition view = overview().view();
+    key(Qt::Key_Left);
+    QCOMPARE(overview().view(), view);
+    shown = onScreen(&overview());
+    for (const QPoint &ring : {QPoint(81, 33), QPoint(86, 33), QPoint(81, 38), QPoint(86, 38)})
+        QVERIFY2(shown.pixelColor(ring) != Cyan, qPrintable(QStringLiteral("%1, %2").arg(ring.x()).arg(ring.y())));
+    QCOMPARE(shown.pixelColor(73, 33), Cyan);
+    QCOMPARE(shown.pixelColor(78, 38), Cyan);
+    overview().setFocusShown(false);
+    QVERIFY(onScreen(&overview()).pixelColor(73, 33) != Cyan);
+}
+
+void OverviewToolsTest::placeKeysAtTheCursor_data()
+{
+    QTest::addColumn<int>("placeKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void OverviewToolsTest::placeKeysAtTheCursor()
+{
+    QFETCH(int, placeKey);
+    QFETCH(int, modifiers);
+    bringUp();
+    m_state->LevelLayout[at(3, 3)] = 0x10;
+    overview().refresh();
+    choose(0x33);
+    key(Qt::Key_B);
+    cursorTo(3, 3);
+    key(placeKey, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_state->LevelLayout[at(3, 3)], quint8(0x33));
+    QCOMPARE(undoText(), QStringLiteral("Undo Brush (1 tile)"));
+    QCOMPARE(m_mdi->unsavedStatus()->text(), QStringLiteral("1 placement not saved"));
+}
+
+void OverviewToolsTest::zoomedCursorKeepsItsTileInSight()
+{
+    bringUp();
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(overview().tileSide(), 32);
+    QScrollArea &area = *pane().scrollArea();
+    QVERIFY(area.viewport()->width() < 4096 && area.viewport()->height() < 512);
+    const auto inSight = [&] {
+        // The cursor's tile, 32 pixels a side, within what the area shows.
+        const OverviewGeometry::Byte byte = overview().cursor();
+        const QRect tile(overview().mapTo(area.viewport(), QPoint(byte.column * 32, (byte.row - 1) * 32)),
+                         QSize(32, 32));
+        return area.viewport()->rect().contains(tile);
+    };
+    for (int i = 0; i < 60; ++i) {
+        key(Qt::Key_Right);
+        QVERIFY2(inSight(), qPrintable(QStringLiteral("column %1").arg(overview().cursor().column)));
+    }
+    for (int i = 0; i < 15; ++i) {
+        key(Qt::Key_Down);
+        QVERIFY2(inSight(), qPrintable(QStringLiteral("row %1").arg(overview().cursor().row)));
+    }
+    // Of row 16 only column 0 is reachable.
+    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{15, 60}));
+    QVERIFY(area.horizontalScrollBar()->value() > 0 && area.verticalScrollBar()->value() > 0);
+    for (int i = 0; i < 60; ++i) {
+        key(Qt::Key_Left);
+        QVERIFY2(inSight(), qPrintable(QStringLiteral("column %1").arg(overview().cursor().column)));
+    }
+    for (int i = 0; i < 15; ++i) {
+        key(Qt::Key_Up);
+        QVERIFY2(inSight(), qPrintable(QStringLiteral("row %1").arg(overview().cursor().row)));
+    }
+}
+
+void OverviewToolsTest::zoomKeys_data()
+{
+    QTest::addColumn<int>("zoomKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("side");
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << 16;
+    QTest::newRow("Ctrl and the keypad's +") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::KeypadModifier)
+                                            << 16;
+    QTest::newRow("Ctrl and the keypad's -") << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::KeypadModifier)
+                                            << 4;
+}
+
+void OverviewToolsTest::zoomKeys()
+{
+    QFETCH(int, zoomKey);
+    QFETCH(int, modifiers);
+    QFETCH(int, side);
+    bringUp();
+    key(zoomKey, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(overview().tileSide(), side);
+    QCOMPARE(overview().size(), QSize(128 * side, 16 * side));
+}
+
+// Paste and the stamp.
+
+void OverviewToolsTest::stampMovesCleanlyOverTheTiles()
+{
+    bringUp();
+    fillRows(1, 15, 0xFF);
+    QGuiApplication::clipboard()->setText("00\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, 8, 30, Qt::NoButton);
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    // Tile 00, (0, 31, 255), over tile FF, (255, 31, 0): three quarters of the one, a quarter of the other.
+    const QColor over(64, 31, 191);
+    QImage shown = onScreen(&overview());
+    QVERIFY2(near(shown.pixelColor(pixel(8, 30)), over), qPrintable(named(shown.pixelColor(pixel(8, 30)))));
+    // Byte (8, 30) lies at pixels 240..247 by 56..63; (8, 60) at 480..487.
+    QCOMPARE(shown.pixelColor(240, 56), White);
+    mouse(QEvent::MouseMove, 8, 60, Qt::NoButton);
+    shown = onScreen(&overview());
+    QCOMPARE(shown.pixelColor(pixel(8, 30)), Fixtures::tileColour(0xFF));
+    QVERIFY(shown.pixelColor(240, 56) != White);
+    QVERIFY2(near(shown.pixelColor(pixel(8, 60)), over), qPrintable(named(shown.pixelColor(pixel(8, 60)))));
+    QCOMPARE(shown.pixelColor(480, 56), White);
+    key(Qt::Key_Escape);
+    QVERIFY(!overview().pasting());
+    shown = onScreen(&overview());
+    QCOMPARE(shown.pixelColor(pixel(8, 60)), Fixtures::tileColour(0xFF));
+    QVERIFY(shown.pixelColor(480, 56) != White);
+    QVERIFY(shown.pixelColor(487, 63) != White);
+}
+
+void OverviewToolsTest::pasteShowsTheStampUnderThePointer()
+{
+    bringUp();
+    fillRows(1, 15, 0x10);
+    QCursor::setPos(overview().mapToGlobal(pixel(8, 30)));
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->setText("01 02\n03 04\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(overview().pasting());
+    // Rows 8 and 9, columns 30 and 31: pixels 240..255 by 56..71; the
+    // keyboard cursor's byte (1, 0) has none of it.
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    const QImage shown = onScreen(&overview());
+    QCOMPARE(shown.pixelColor(240, 56), White);
+    QCOMPARE(shown.pixelColor(255, 71), White);
+    QVERIFY(near(shown.pixelColor(pixel(9, 31)), QColor(7, 31, 248)));
+    QCOMPARE(shown.pixelColor(pixel(2, 1)), Fixtures::tileColour(0x10));
+}
+
+void OverviewToolsTest::stampFollowsTheCursor_data()
+{
+    QTest::addColumn<int>("placeKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void OverviewToolsTest::stampFollowsTheCursor()
+{
+    QFETCH(int, placeKey);
+    QFETCH(int, modifiers);
+    bringUp();
+    fillRows(1, 15, 0x10);
+    QCOMPARE(overview().tool(), OverviewToolKind::Navigate);
+    cursorTo(5, 20);
+    QGuiApplication::clipboard()->setText("01 02\n03 04\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(overview().pasting());
+    // At the cursor, (5, 20): pixels 160..175 by 32..47.
+    QCOMPARE(onScreen(&overview()).pixelColor(160, 32), White);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Right);
+    // At (7, 40): pixels 320..335 by 48..63, and nothing left at (5, 20).
+    QImage shown = onScreen(&overview());
+    QCOMPARE(shown.pixelColor(320, 48), White);
+    QCOMPARE(shown.pixelColor(335, 63), White);
+    QVERIFY(shown.pixelColor(160, 32) != White);
+    QCOMPARE(shown.pixelColor(pixel(5, 20)), Fixtures::tileColour(0x10));
+    QCOMPARE(m_session->undoStack().count(), 0);
+    key(placeKey, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(int(m_state->LevelLayout[at(7, 40)]), 1);
+    QCOMPARE(int(m_state->LevelLayout[at(7, 41)]), 2);
+    QCOMPARE(int(m_state->LevelLayout[at(8, 40)]), 3);
+    QCOMPARE(int(m_state->LevelLayout[at(8, 41)]), 4);
+    QCOMPARE(int(m_state->LevelLayout[at(7, 39)]), 0x10);
+    QCOMPARE(undoText(), QStringLiteral("Undo Paste (4 tiles)"));
+    QVERIFY(overview().pasting());
+    QCOMPARE(overview().tool(), OverviewToolKind::Navigate);
+}
+
+void OverviewToolsTest::toolKeyWhilePastingDropsTheStamp_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("toolKey");
+    QTest::addColumn<int>("clicked"); // what a click on (8, 30) leaves there afterwards
+    QTest::newRow("Navigate, N") << int(OverviewToolKind::Navigate) << int(Qt::Key_N) << 0x10;
+    QTest::newRow("Brush, B") << int(OverviewToolKind::Brush) << int(Qt::Key_B) << 0x33;
+}
+
+void OverviewToolsTest::toolKeyWhilePastingDropsTheStamp()
+{
+    QFETCH(int, tool);
+    QFETCH(int, toolKey);
+    QFETCH(int, clicked);
+    bringUp();
+    fillRows(1, 15, 0x10);
+    choose(0x33);
+    overview().setTool(OverviewToolKind(tool));
+    QGuiApplication::clipboard()->setText("05\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, 8, 30, Qt::NoButton);
+    QVERIFY(overview().pasting());
+    QCOMPARE(onScreen(&overview()).pixelColor(240, 56), White);
+    key(toolKey);
+    QVERIFY(!overview().pasting());
+    QCOMPARE(overview().tool(), OverviewToolKind(tool));
+    const QImage shown = onScreen(&overview());
+    QVERIFY(shown.pixelColor(240, 56) != White);
+    QCOMPARE(shown.pixelColor(pixel(8, 30)), Fixtures::tileColour(0x10));
+    mouse(QEvent::MouseButtonPress, 8, 30);
+    mouse(QEvent::MouseButtonRelease, 8, 30);
+    QCOMPARE(int(m_state->LevelLayout[at(8, 30)]), clicked);
+}
+
+void OverviewToolsTest::stampOfTilesNotShownYetGetsTheirPictures()
+{
+    for (quint8 &byte : m_state->LevelLayout) {
+        if (byte == 0xEE)
+            byte = 0xED;
+    }
+    bringUp();
+    fillRows(1, 15, 0x00);
+    QCOMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::NotRead);
+    QGuiApplication::clipboard()->setText("EE\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, 8, 30, Qt::NoButton);
+    QTRY_COMPARE(m_mdi->thumbnails().thumbnail(0xEE).status, TileThumbnails::Status::Ready);
+    // Tile EE, (238, 31, 17), three quarters over tile 00, (0, 31, 255);
+    // the grey of a picture still awaited would give (84, 92, 148).
+    const QColor shown = onScreen(&overview()).pixelColor(pixel(8, 30));
+    QVERIFY2(near(shown, QColor(179, 31, 77)), qPrintable(named(shown)));
 }
 
 QTEST_MAIN(OverviewToolsTest)

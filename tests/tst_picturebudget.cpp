@@ -104,9 +104,8 @@ void PictureBudgetTest::largePicturesWithinAnAddressSpaceLimit()
     // The program with its overview and chooser loading them, 600 MB of
     // address space above what it had mapped: a tile placed meanwhile is saved.
     const ChildProcess::Ended ended = ChildProcess::Run([&]() -> QByteArray {
-        // A child that hangs ends here: a pool whose thread could not start
-        // waits for it for ever.
-        ::alarm(60);
+        // A pool whose thread could not start waits for it for ever: the
+        // child's own alarm ends it then.
         const rlim_t limit = mappedSize() + 600 * 1000 * 1000;
         const rlimit lowered{limit, limit};
         if (mappedSize() == 0 || setrlimit(RLIMIT_AS, &lowered) != 0)

@@ -19,7 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -167,19 +168,27 @@ protected:
     }
 };
 
-// The X window of a visible top-level window with exactly that title, or an
-// empty string once timeout has passed.
-QString visibleWindow(const QString &title, int timeout)
+// The X window of a visible top-level window with exactly that title, looked
+// for until deadline; an empty string where none came. Each look is let
+// finish: on a busy machine starting xdotool alone can take longer than a
+// window takes to come.
+QString visibleWindow(const QString &title, QDeadlineTimer deadline)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name",
-                                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-    if (!search.waitForFinished(timeout)) {
-        search.kill();
-        search.waitForFinished();
-        return {};
+    for (;;) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name",
+                                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        if (!search.waitForFinished(30000)) {
+            search.kill();
+            search.waitForFinished();
+            qWarning("xdotool search did not end within 30 s");
+            return {};
+        }
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0);
+        if (!window.isEmpty() || deadline.hasExpired())
+            return window;
+        QTest::qWait(100);
     }
-    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0);
 }
 
 // A key pressed in that window, made the active one first.
@@ -214,12 +223,12 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     program.start();
 
     frmCredits &credits = program.credits();
-    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QVERIFY(QTest::qWaitForWindowActive(&credits, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
     click(credits.Command1());
     frmMDI &mdi = program.mainWindow();
     QTRY_VERIFY(mdi.isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
 
     // Restored, the area between the menu bar and the status line is where
     // and as large as the window manager was asked for.
@@ -229,7 +238,7 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QTRY_COMPARE(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()), QRect(44, 130, 684, 283));
     mdi.showMaximized();
     QTRY_VERIFY(client->width() > 684);
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
 
     // "Open State" by Ctrl+O: the focus then rests on "Select Tiles", and
     // Space goes on to the tileset choice.
@@ -247,7 +256,7 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     QCOMPARE(dialogs.seen.last(), QStringLiteral("Choose Level Tileset..."));
     frmLevel &level = *mdi.levelWindow();
     frmList &palette = *mdi.paletteWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
     QTRY_COMPARE(QApplication::focusWidget(), level.picNull());
 
     const QByteArray layout(reinterpret_cast<const char *>(program.state().LevelLayout.data()), 4097);
@@ -411,6 +420,8 @@ void RealDesktopTest::keysAfterMouseActionsRunNothing()
     // column 64) brings the view to (63, 6).
     click(mdi.menuBar(), mdi.menuBar()->actionGeometry(mdi.viewMenu()->menuAction()).center());
     QTRY_VERIFY(mdi.viewMenu()->isVisible());
+    // A click before the menu is on the screen would land on what lies below.
+    QVERIFY(QTest::qWaitForWindowExposed(mdi.viewMenu()));
     click(mdi.viewMenu(), mdi.viewMenu()->actionGeometry(mdi.overviewAction()).center());
     QTRY_VERIFY(mdi.overviewWindow() && mdi.overviewWindow()->isVisible());
     QVERIFY(mdi.overviewAction()->isChecked());
@@ -517,14 +528,17 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     Dialogs dialogs;
     program.start();
     frmCredits &credits = program.credits();
-    QVERIFY(QTest::qWaitForWindowActive(&credits));
+    QVERIFY(QTest::qWaitForWindowActive(&credits, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
     click(credits.Command1());
     frmMDI &mdi = program.mainWindow();
     QTRY_VERIFY(mdi.isVisible());
+    // Shown is not yet mapped: only a window the window manager has taken
+    // can be activated.
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
     // The window manager gives a second program window of the run no focus of its own.
     xdotool({"windowactivate", "--sync", QString::number(mdi.winId())});
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
     dialogs.expect(chooseFile(savestate));
     dialogs.expect(pressReturn());
     click(mdi.Command1());
@@ -603,6 +617,43 @@ void RealDesktopTest::overviewEditsReachTheSavedFile()
     }
     press("Escape");
     QTRY_VERIFY(!overview.pasting());
+
+    // The keyboard cursor's ring, one pixel inside its tile, as the screen
+    // shows it: cyan at the tile's pixels (1, 1) and (6, 6) while the overview
+    // has the keyboard focus, neither once it has gone.
+    const auto ring = [&](int row, int column) {
+        const QPoint at = overview.mapToGlobal(QPoint(column * 8 + 1, (row - 1) * 8 + 1));
+        const QImage shot = overview.screen()->grabWindow(0, at.x(), at.y(), 6, 6).toImage();
+        const QColor cyan(0, 255, 255);
+        return int(shot.pixelColor(0, 0) == cyan) + int(shot.pixelColor(5, 5) == cyan);
+    };
+    QCOMPARE(overview.cursor(), (OverviewGeometry::Byte{1, 0}));
+    QTRY_COMPARE(ring(1, 0), 2);
+    press("ctrl+shift+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.levelFrame());
+    QTRY_COMPARE(ring(1, 0), 0);
+    // Ctrl+Tab back: the focus is on the overview itself, not on a tool button.
+    press("ctrl+Tab");
+    QTRY_COMPARE(mdi.mdiArea()->activeSubWindow(), mdi.overviewFrame());
+    QTRY_COMPARE(QApplication::focusWidget(), pane.scrollArea());
+    QTRY_COMPARE(ring(1, 0), 2);
+    press("Right");
+    press("Down");
+    QTRY_COMPARE(overview.cursor(), (OverviewGeometry::Byte{2, 1}));
+    QTRY_COMPARE(ring(2, 1), 2);
+    QCOMPARE(ring(1, 0), 0);
+    // B, then Enter on the keypad places the current tile at the cursor, as Return does.
+    press("b");
+    QTRY_COMPARE(overview.tool(), OverviewToolKind::Brush);
+    QVERIFY(state.LevelLayout[2 * 256 + 1] != tile);
+    press("KP_Enter");
+    QTRY_COMPARE(state.LevelLayout[2 * 256 + 1], tile);
+    QCOMPARE(mdi.undoAction()->text(), QStringLiteral("Undo Brush (1 tile)"));
+    press("Right");
+    QTRY_COMPARE(overview.cursor(), (OverviewGeometry::Byte{2, 2}));
+    QVERIFY(state.LevelLayout[2 * 256 + 2] != tile);
+    press("space");
+    QTRY_COMPARE(state.LevelLayout[2 * 256 + 2], tile);
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
 }
 
@@ -640,17 +691,18 @@ void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
         }
     });
 
-    const QString welcome = visibleWindow("Welcome to MIRVO", 20000);
-    QVERIFY(!welcome.isEmpty());
+    const QString welcome = visibleWindow("Welcome to MIRVO", QDeadlineTimer(30000));
+    QVERIFY2(!welcome.isEmpty(), "the welcome window did not come within 30 s");
     // OK is enabled 2000 ms after the window is shown, later on a busy machine.
     // It stands at (16, 256) in Frame1, which stands at (16, 8): its centre is (84, 280).
     QTest::qWait(2000);
     QString main;
-    for (int attempt = 0; attempt < 20 && main.isEmpty(); ++attempt) {
+    const QDeadlineTimer mainComes(30000);
+    while (main.isEmpty() && !mainComes.hasExpired()) {
         QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--window", welcome, "84", "280", "click", "1"});
-        main = visibleWindow("MIRVO v1.0", 500);
+        main = visibleWindow("MIRVO v1.0", QDeadlineTimer(500));
     }
-    QVERIFY(!main.isEmpty());
+    QVERIFY2(!main.isEmpty(), "the main window did not come within 30 s of clicking OK");
     QTest::qWait(500);
     QCOMPARE(mirvo.state(), QProcess::Running);
     // A file-size limit fails a save instead of ending the program.
@@ -658,15 +710,14 @@ void RealDesktopTest::installedProgramRunsUntilItsMainWindowCloses()
 
     // Closed by the window manager; Return answers Yes to both questions.
     pressIn(main, "alt+F4");
-    QElapsedTimer clock;
-    clock.start();
-    while (mirvo.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
-        const QString question = visibleWindow("Bah??", 500);
+    const QDeadlineTimer ends(30000);
+    while (mirvo.state() != QProcess::NotRunning && !ends.hasExpired()) {
+        const QString question = visibleWindow("Bah??", QDeadlineTimer(0));
         if (!question.isEmpty())
             pressIn(question, "Return");
         mirvo.waitForFinished(300);
     }
-    QCOMPARE(mirvo.state(), QProcess::NotRunning);
+    QVERIFY2(mirvo.state() == QProcess::NotRunning, "the program did not end within 30 s of Alt+F4");
     QCOMPARE(mirvo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(mirvo.exitCode(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using SystemCalls::Call;
@@ -94,6 +96,9 @@ private slots:
     void loadFailureLeavesStateAlone_data();
     void loadFailureLeavesStateAlone();
     void aHeldFileSaysSo();
+    void aSavestateCutShortWhileOpenedEndedEarly_data();
+    void aSavestateCutShortWhileOpenedEndedEarly();
+    void anInterruptedReadIsReadAgain();
 
     void whatStandsAtThePath_data();
     void whatStandsAtThePath();
@@ -128,12 +133,18 @@ private slots:
     void withoutLocksNothingIsRemoved();
     void aNewFileRemovedBeforeItsLockIsMadeAgain();
     void whatCameOutThatCannotGoBackIsNamed();
+    void twoSavesAtOnceKeepEachOthersSavestate();
+    void aLinkPutAtTheNameJustBeforeTheOpenIsNoFile();
+    void aReservationTheFileSystemCannotMakeStillSaves_data();
+    void aReservationTheFileSystemCannotMakeStillSaves();
 
     void inPlaceAFullDiskGetsNoByte();
     void inPlaceAShortWriteGoesOnToTheReason();
     void inPlaceOnlyTheFileOpened();
     void inPlaceALastLookThatFailsStillSaves_data();
     void inPlaceALastLookThatFailsStillSaves();
+    void inPlaceAnotherFileAtTheNameAfterAFailedLookIsAskedAbout();
+    void inPlaceAFailedCloseAfterAFailedWriteGivesTheWritesReason();
 
     void aReadOnlySavestateIsRefused();
     void aFolderThatCannotBeListed();
@@ -184,6 +195,10 @@ QString SavestateTest::make(const QString &kind, const QString &name, int size) 
         mkfifo(QFile::encodeName(fileName).constData(), 0600);
     else if (kind == "link to a device")
         QFile::link("/dev/null", fileName);
+    else if (kind == "link loop")
+        symlink(QFile::encodeName(QFileInfo(fileName).fileName()).constData(), QFile::encodeName(fileName).constData());
+    else if (kind == "under a file")
+        Fixtures::writeFile(QFileInfo(fileName).path(), "plain");
     return fileName;
 }
 
@@ -384,6 +399,8 @@ void SavestateTest::loadFailureLeavesStateAlone_data()
     QTest::newRow("FIFO") << "fifo" << "fifo.gs0" << 0 << "it is not a regular file";
     QTest::newRow("device") << "nothing" << "/dev/zero" << 0 << "it is not a regular file";
     QTest::newRow("link to a device") << "link to a device" << "null.gs0" << 0 << "it is not a regular file";
+    QTest::newRow("link to itself") << "link loop" << "loop.gs0" << 0 << "Too many levels of symbolic links";
+    QTest::newRow("a plain file as its folder") << "under a file" << "plain/level.gs0" << 0 << "Not a directory";
     QTest::newRow("empty") << "file" << "empty.gs0" << 0 << "it holds 0 bytes, but a savestate has 140408 bytes";
     QTest::newRow("short") << "file" << "short.gs0" << 46201 << "it holds 46201 bytes, but a savestate has 140408 bytes";
     QTest::newRow("one short") << "file" << "almost.gs0" << 140407
@@ -430,6 +447,66 @@ void SavestateTest::aHeldFileSaysSo()
     }
     QCOMPARE(Fixtures::readFile(path("level.gs0")), bytes);
     QCOMPARE(save(opened).result, Result::Saved);
+}
+
+void SavestateTest::aSavestateCutShortWhileOpenedEndedEarly_data()
+{
+    QTest::addColumn<int>("length"); // what the file holds once another program cut it
+    QTest::newRow("before the layout block") << 30000;
+    QTest::newRow("inside the layout block") << 43000;
+    QTest::newRow("inside the image, past the layout block") << 100000;
+}
+
+void SavestateTest::aSavestateCutShortWhileOpenedEndedEarly()
+{
+    QFETCH(int, length);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    m_state->StateImage.fill(0x5A);
+    m_state->LevelLayout.fill(0xA5);
+
+    // Long enough when looked at; cut short before its first byte is read.
+    QString error;
+    {
+        const SystemCalls::Hold other(Call::Read, [&] { QVERIFY(QFile::resize(file, length)); }, 1, On::Files);
+        QVERIFY(!LoadState(*m_state, file, &error));
+        QVERIFY(other.held());
+    }
+    QCOMPARE(error, QStringLiteral("Could not read %1: the file ended early.").arg(file));
+    QVERIFY(std::all_of(m_state->StateImage.begin(), m_state->StateImage.end(), [](quint8 b) { return b == 0x5A; }));
+    QVERIFY(std::all_of(m_state->LevelLayout.begin(), m_state->LevelLayout.end(), [](quint8 b) { return b == 0xA5; }));
+}
+
+void SavestateTest::anInterruptedReadIsReadAgain()
+{
+    // A signal lands on the first read of the open, then on the first read of
+    // the bytes after the image at the save.
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    QString error;
+    std::optional<SavestateFile> opened;
+    {
+        const SystemCalls::Failure interrupted(Call::Read, EINTR, On::Files, 1);
+        opened = LoadState(*m_state, file, &error);
+    }
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(m_state->LevelLayout[0], quint8(bytes.at(42104)));
+    QCOMPARE(m_state->LevelLayout[4096], quint8(bytes.at(42104 + 4096)));
+    QCOMPARE(m_state->StateImage[0], quint8(bytes.at(0)));
+    QCOMPARE(m_state->StateImage[140407], quint8(bytes.at(140407)));
+
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Failure interrupted(Call::Read, EINTR, On::Files, 1);
+        outcome = save(*opened);
+    }
+    QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
+    QCOMPARE(outcome.error, QString());
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
 }
 
 void SavestateTest::whatStandsAtThePath_data()
@@ -1200,6 +1277,130 @@ void SavestateTest::whatCameOutThatCannotGoBackIsNamed()
     QCOMPARE(Fixtures::readFile(path(left[0])), newer);
 }
 
+void SavestateTest::twoSavesAtOnceKeepEachOthersSavestate()
+{
+    constexpr int Wait = 30000; // ms: far more than either save takes
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    const SavestateEntry accepted = LookAtSavestate(opened);
+    m_state->LevelLayout[0] = 0x11;
+    const auto beside = std::make_unique<EditorState>(*m_state);
+    beside->LevelLayout[0] = 0x22;
+
+    // Another MIRVO saves the same savestate on a thread of its own: it puts
+    // its savestate at the name just before this one does, and clears up
+    // its leftovers just after, before this one looks at what came out.
+    QSemaphore besideNamed;
+    QSemaphore besideGoesOn;
+    QSemaphore besideDone;
+    bool besideWaited = true;
+    SaveOutcome besideOutcome;
+    std::thread besideSave;
+    std::optional<SystemCalls::Hold> cameOut;
+    const SystemCalls::Hold exchange(Call::Exchange, [&] {
+        besideSave = std::thread([&] {
+            const SystemCalls::Hold named(
+                Call::Flush, [&] { besideNamed.release(), besideWaited = besideGoesOn.tryAcquire(1, Wait); }, 1,
+                On::Folders);
+            besideOutcome = WriteState(*beside, opened, accepted);
+            besideDone.release();
+        });
+        QVERIFY2(besideNamed.tryAcquire(1, Wait), "the other save never put its savestate at the name");
+        cameOut.emplace(Call::Status, [&] {
+            besideGoesOn.release();
+            QVERIFY2(besideDone.tryAcquire(1, Wait), "the other save never ended");
+        });
+    });
+    const SaveOutcome outcome = WriteState(*m_state, opened, accepted);
+    besideGoesOn.release();
+    if (besideSave.joinable())
+        besideSave.join();
+    QVERIFY(cameOut && cameOut->held());
+    QVERIFY(besideWaited);
+
+    QVERIFY2(besideOutcome.result == Result::Saved, qPrintable(besideOutcome.error));
+    // This one took the other's savestate out of the name, and puts it back.
+    QVERIFY2(outcome.result == Result::Changed, qPrintable(outcome.error));
+    QCOMPARE(outcome.entry.kind, Kind::Replaced);
+    QCOMPARE(Fixtures::readFile(file).at(42104), char(0x22));
+    QCOMPARE(leftovers(), QStringList());
+    // Accepted now, it is overwritten.
+    QCOMPARE(WriteState(*m_state, opened, outcome.entry).result, Result::Saved);
+    QCOMPARE(Fixtures::readFile(file).at(42104), char(0x11));
+}
+
+void SavestateTest::aLinkPutAtTheNameJustBeforeTheOpenIsNoFile()
+{
+    const QByteArray victim = Fixtures::savestateBytes(140408, 3);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    Fixtures::writeFile(path("victim.gs0"), victim);
+    const SavestateFile opened = open(file);
+    const SavestateEntry accepted = LookAtSavestate(opened);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // The save's look finds the savestate; the link comes right after it,
+    // before the file is opened.
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Hold other(
+            Call::Status,
+            [&] {
+                QVERIFY(QFile::remove(file));
+                QVERIFY(QFile::link("victim.gs0", file));
+            },
+            2, On::Files);
+        outcome = WriteState(*m_state, opened, accepted);
+        QVERIFY(other.held());
+    }
+    // Refused with what the link gives, or asked about as the link it is;
+    // never taken for something that is not a file.
+    if (outcome.result == Result::Changed) {
+        QCOMPARE(outcome.entry.kind, Kind::Link);
+        QCOMPARE(outcome.entry.target, QStringLiteral("victim.gs0"));
+    } else {
+        QCOMPARE(outcome.result, Result::Failed);
+        QCOMPARE(outcome.error, QStringLiteral("Could not write %1: Too many levels of symbolic links.").arg(file));
+    }
+    QVERIFY(QFileInfo(file).isSymLink());
+    QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::aReservationTheFileSystemCannotMakeStillSaves_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<SaveMethod>("method");
+    QTest::newRow("EINVAL, a new copy") << EINVAL << SaveMethod::Replace;
+    QTest::newRow("EINVAL, in place") << EINVAL << SaveMethod::InPlace;
+    QTest::newRow("EOPNOTSUPP, a new copy") << EOPNOTSUPP << SaveMethod::Replace;
+    QTest::newRow("EOPNOTSUPP, in place") << EOPNOTSUPP << SaveMethod::InPlace;
+}
+
+void SavestateTest::aReservationTheFileSystemCannotMakeStillSaves()
+{
+    QFETCH(int, refusal);
+    QFETCH(SaveMethod, method);
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[7] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Failure refused(Call::Reserve, refusal, On::Files);
+        outcome = save(opened, method);
+    }
+    QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
+    QCOMPARE(outcome.error, QString());
+    QByteArray edited = bytes;
+    edited[42111] = char(edited[42111] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    QCOMPARE(leftovers(), QStringList());
+}
+
 void SavestateTest::inPlaceAFullDiskGetsNoByte()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
@@ -1307,6 +1508,62 @@ void SavestateTest::inPlaceALastLookThatFailsStillSaves()
     QCOMPARE(bool(outcome.written), warning.isEmpty());
     if (outcome.written)
         QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
+}
+
+void SavestateTest::inPlaceAnotherFileAtTheNameAfterAFailedLookIsAskedAbout()
+{
+    const QByteArray newer = Fixtures::savestateBytes(140408, 9);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        // Another program renames its savestate over the name while the
+        // bytes are flushed, and the look at the file written then fails.
+        std::optional<SystemCalls::Failure> failing;
+        const SystemCalls::Hold flushed(
+            Call::Flush,
+            [&] {
+                Fixtures::replaceFile(file, newer);
+                failing.emplace(Call::Status, EIO, On::Any, 1);
+            },
+            1, On::Files);
+        outcome = save(opened, SaveMethod::InPlace);
+        QVERIFY(flushed.held());
+    }
+    QCOMPARE(outcome.result, Result::Saved);
+    QCOMPARE(outcome.error, QStringLiteral("%1 was saved, but what the save left could not be looked at: Input/output "
+                                           "error. The next save may take it for another program's change and ask "
+                                           "before writing.")
+                                .arg(file));
+    // The other program's file is not taken for what this save left: the
+    // next save asks about it.
+    QVERIFY(!outcome.written);
+    QCOMPARE(LookAtSavestate(outcome.written.value_or(opened)).kind, Kind::Replaced);
+    QCOMPARE(Fixtures::readFile(file), newer);
+}
+
+void SavestateTest::inPlaceAFailedCloseAfterAFailedWriteGivesTheWritesReason()
+{
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, Fixtures::savestateBytes());
+    const SavestateFile opened = open(file);
+    const SavestateEntry accepted = LookAtSavestate(opened);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        // The file may not grow past 100000, and its close fails as well.
+        FileSizeLimit full(100000);
+        QVERIFY(full.isSet());
+        std::optional<SystemCalls::Failure> closing;
+        const SystemCalls::Hold closed(
+            Call::Close, [&] { closing.emplace(Call::Close, EIO, On::Files, 1); }, 1, On::Files);
+        outcome = WriteState(*m_state, opened, accepted, SaveMethod::InPlace);
+        QVERIFY(closed.held());
+    }
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: File too large.").arg(file));
 }
 
 void SavestateTest::aReadOnlySavestateIsRefused()

@@ -1,6 +1,9 @@
 #include "files/folder.h"
 #include "support/fixtures.h"
 #include "support/gifflavours.h"
+#ifndef Q_OS_WIN
+#include "support/systemcalls.h"
+#endif
 #include "tileset/tileloader.h"
 
 #include <QBuffer>
@@ -175,6 +178,8 @@ private slots:
     void declaredSizes();
     void cutShort_data();
     void cutShort();
+    void shrinksWhileRead_data();
+    void shrinksWhileRead();
     void stopsWhenTheFrameIsFull_data();
     void stopsWhenTheFrameIsFull();
     void pictureBounds_data();
@@ -619,6 +624,33 @@ void TileLoaderTest::cutShort()
 {
     QFETCH(QByteArray, bytes);
     expectUnreadable(bytes, QStringLiteral("it is cut short"));
+}
+
+void TileLoaderTest::shrinksWhileRead_data()
+{
+    QTest::addColumn<Route>("route");
+    addRowsByRoute("to half its length");
+}
+
+void TileLoaderTest::shrinksWhileRead()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    QFETCH(Route, route);
+    const QByteArray whole = flavourBytes(plain({32, 32}));
+    const QString name = write(QStringLiteral("t5C.gif"), whole);
+    // Another program cuts the file after the loader looked at its length,
+    // before its bytes are read.
+    const SystemCalls::Hold other(
+        SystemCalls::Call::Read, [&] { QVERIFY(QFile::resize(name, whole.size() / 2)); }, 1,
+        SystemCalls::On::Files);
+    const TilePicture picture = load(name, route);
+    QVERIFY(other.held());
+    QCOMPARE(picture.kind, TilePicture::Kind::Unreadable);
+    QCOMPARE(picture.fileName, name);
+    QCOMPARE(picture.problem, QStringLiteral("it is cut short"));
+#endif
 }
 
 void TileLoaderTest::stopsWhenTheFrameIsFull_data()

@@ -52,6 +52,11 @@ std::optional<QImage> palettise(const QImage &image, int *transparent, QString *
     return indexed;
 }
 
+int writeToFile(GifFileType *gif, const GifByteType *bytes, int length)
+{
+    return int(static_cast<QFile *>(gif->UserData)->write(reinterpret_cast<const char *>(bytes), length));
+}
+
 } // namespace
 
 bool WriteGif(const QString &fileName, const QImage &image, QString *error)
@@ -71,8 +76,15 @@ bool WriteGif(const QString &fileName, const QImage &image, QString *error)
     for (qsizetype i = 0; i < table.size(); ++i)
         colours[i] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i]))};
 
+    // giflib's own file opening makes files of mode 0600; a QFile's get the
+    // modes the user's umask gives, as any other program's do.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
     int code = 0;
-    GifFileType *gif = EGifOpenFileName(QFile::encodeName(fileName).constData(), false, &code);
+    GifFileType *gif = EGifOpen(&file, writeToFile, &code);
     if (!gif) {
         *error = gifError(code);
         return false;
@@ -97,5 +109,11 @@ bool WriteGif(const QString &fileName, const QImage &image, QString *error)
         *error = gifError(code);
         ok = false;
     }
+    if (ok && !file.flush()) {
+        *error = file.errorString();
+        ok = false;
+    }
+    if (!ok && file.error() != QFileDevice::NoError)
+        *error = file.errorString();
     return ok;
 }

@@ -67,22 +67,6 @@ windows_source() { # package, version (empty for the suite's own)
     find "$sources" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
-# Runs a build step with its whole output in the log; on the terminal one line
-# with the build tool's latest [done/all] count every ten seconds.
-windows_step() { # label, log, command...
-    local label=$1 log=$2 line count= shown=$SECONDS
-    shift 2
-    echo "  $label"
-    "$@" 2>&1 | while IFS= read -r line; do
-        printf '%s\n' "$line" >>"$log"
-        [[ $line =~ ^\[([0-9]+/[0-9]+)\] ]] && count=${BASH_REMATCH[1]}
-        if [ -n "$count" ] && [ $((SECONDS - shown)) -ge 10 ]; then
-            echo "  $label: $count"
-            shown=$SECONDS
-        fi
-    done
-}
-
 # Builds Qt and giflib into $WINDOWS_PREFIX unless a build of the same
 # versions, flags, patches and compiler is already there.
 windows_thirdparty() {
@@ -112,26 +96,29 @@ windows_thirdparty() {
     rm -rf "$work" "$WINDOWS_PREFIX"
     mkdir -p "$work"
     cp windows/giflib.cmake "$gifsource/CMakeLists.txt"
-    windows_step "giflib: configuring" "$work/giflib.log" cmake -S "$gifsource" -B "$work/giflib" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" \
-        || { tail -n 40 "$work/giflib.log"; return 1; }
-    windows_step "giflib: building" "$work/giflib.log" cmake --build "$work/giflib" -j "$WINDOWS_QT_JOBS" --target install \
-        || { tail -n 40 "$work/giflib.log"; return 1; }
+    echo "    giflib"
+    cmake -S "$gifsource" -B "$work/giflib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" >/dev/null
+    cmake --build "$work/giflib" -j "$WINDOWS_QT_JOBS" --target install >/dev/null
     # Debian's source with the project's patches, in a tree of its own: the
     # files a patch changes are written anew, the shared source stays as it is.
     cp -al "$qtsource" "$work/qtsource"
     for patch in windows/qt-*.patch; do
         patch -s -p1 -d "$work/qtsource" --no-backup-if-mismatch <"$patch"
     done
-    windows_step "Qt: configuring (about a minute)" "$work/qtbase-configure.log" cmake -S "$work/qtsource" \
-        -B "$work/qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    echo "    Qt: configuring (about a minute)"
+    cmake -S "$work/qtsource" -B "$work/qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        "${WINDOWS_QT_FLAGS[@]}" || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
-    windows_step "Qt: building" "$work/qtbase-build.log" cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" \
+        "${WINDOWS_QT_FLAGS[@]}" >"$work/qtbase-configure.log" 2>&1 \
+        || { tail -n 40 "$work/qtbase-configure.log"; return 1; }
+    echo "    Qt: building"
+    # Only the build tool's status line here; its whole output in the log.
+    NINJA_STATUS="[%f/%t %es] " cmake --build "$work/qtbase" -j "$WINDOWS_QT_JOBS" 2>&1 |
+        tee "$work/qtbase-build.log" | grep --line-buffered '^\[[0-9]*/[0-9]* [0-9.]*s\] ' | progress \
         || { grep -B 5 -A 20 -m 3 'FAILED\|error:' "$work/qtbase-build.log"; return 1; }
-    windows_step "Qt: installing" "$work/qtbase-install.log" cmake --install "$work/qtbase" \
-        || { tail -n 40 "$work/qtbase-install.log"; return 1; }
+    echo "    Qt: installing"
+    cmake --install "$work/qtbase" >/dev/null
     rm -rf "$work"
     touch "$WINDOWS_PREFIX/.done"
     exec 9>&-
@@ -142,8 +129,8 @@ windows_thirdparty() {
 # by the tools of the build for this machine, in build/.
 windows_build() {
     windows_thirdparty
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$WINDOWS_JOBS" --target mirvo_make_demo mirvo_make_icons mirvo_make_ico \
+    configure build
+    JOBS=$WINDOWS_JOBS timed "Building the tools of build" compile build mirvo_make_demo mirvo_make_icons mirvo_make_ico \
         mirvo_make_installer_picture
     # CMake keeps the Qt it found first: a build folder made against another
     # build of Qt starts anew.
@@ -152,11 +139,12 @@ windows_build() {
         echo "Qt for Windows is another build now: build-windows is configured anew"
         rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
     fi
-    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
+    timed "Configuring build-windows" cmake_quietly -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN" \
         -DMIRVO_WINDOWS_PREFIX="$WINDOWS_PREFIX" -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@" >/dev/null
-    cmake --build build-windows -j "$WINDOWS_JOBS"
+        -DMIRVO_HOST_TOOLS="$PWD/build/tools" -DMIRVO_WERROR=ON "$@"
+    JOBS=$WINDOWS_JOBS timed "Building build-windows" compile build-windows
 }
 
 # The DLLs a Windows program or library imports that are not Windows' own,
@@ -274,12 +262,22 @@ windows_wine() {
     cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
+# docs/windows-main-window.png, drawn under Wine by the Windows build's own
+# windows from its demo, as tst_docpictures expects it.
+windows_pictures() {
+    windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
+    local tests=build-windows/tests fonts=/usr/share/fonts/truetype/dejavu
+    windows_runtime "$tests" "qwindows qoffscreen" "$tests/mirvo_make_doc_pictures.exe"
+    windows_wine
+    WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}" \
+        "$WINE" "$tests/mirvo_make_doc_pictures.exe" "Z:$PWD/build-windows/demo" "Z:$PWD/docs"
+}
+
 # The Windows pass: the cross-built test programs under Wine, offscreen, then
 # the real program on the windows platform; the count of tests run and
 # skipped, with why, and the time taken.
 windows_test() {
     local started=$SECONDS
-    echo "Windows pass: building the program and its tests"
     windows_build -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
     echo "Windows pass: packaging"
     windows_package
@@ -304,8 +302,7 @@ windows_test() {
         echo "No tmpfs could be mounted here: the full-disk test is skipped"
     fi
     local status=0
-    echo "Windows pass: the test programs under Wine, $((SECONDS - started)) s so far"
-    ctest --test-dir build-windows --output-on-failure -j "$WINDOWS_JOBS" || status=$?
+    JOBS=$WINDOWS_JOBS timed "Testing build-windows under Wine" run_tests build-windows || status=$?
     [ -n "$mounted" ] && umount "$small"
     unset MIRVO_TEST_SMALL_FOLDER
     [ "$status" -eq 0 ] || return "$status"
@@ -316,8 +313,8 @@ windows_test() {
     echo "Test programs not built for Windows:"
     sed 's/^/    /' "$tests/skipped.txt"
     unset WINEQT_QPA_PLATFORM WINEQT_FORCE_STDERR_LOGGING WINEQT_QPA_FONTDIR
-    echo "Windows pass: the installer, the installed program and the uninstaller, $((SECONDS - started)) s so far"
-    windows_installer_test
+    timed "Testing the installer" windows_installer_test
+    note "$(cat "$STAGE_NOTE") and the installer"
     echo "Windows pass: $((SECONDS - started)) s"
 }
 
@@ -396,8 +393,8 @@ windows_installer_test() {
     local zip=build-windows/mirvo-$version-win64.zip
     [ "$(stat -c %s "$zip")" -le 11000000 ] || { echo "$zip is over 11 MB"; return 1; }
     [ "$(stat -c %s "$setup")" -le 8000000 ] || { echo "$setup is over 8 MB"; return 1; }
-    windows_identity_test build-windows/package/mirvo-$version/mirvo.exe
-    windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe"
+    windows_identity_test build-windows/package/mirvo-$version/mirvo.exe || return 1
+    windows_identity_test "$setup" "MIRVO $version installer" "mirvo-$version-setup.exe" || return 1
     echo "The program and the installer say what they are: version resource and manifest"
 
     # A fresh installation: a pass stopped half-way may have left one.
@@ -418,7 +415,8 @@ windows_installer_test() {
     rm -rf "$checks" && mkdir -p "$checks"
     windows_registry >"$checks/registry-before"
     windows_profile >"$checks/profile-before"
-    windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 | grep -v 'FS volume label and serial are not available'
+    windows/realprogram.sh "$programs/MIRVO" "$programs/MIRVO/demo" 2>&1 |
+        grep -v 'FS volume label and serial are not available' || return 1
     windows_registry >"$checks/registry-after"
     windows_profile >"$checks/profile-after"
     windows_written "$checks/registry-before" "$checks/registry-after" >"$checks/registry-written"
@@ -442,17 +440,18 @@ windows_installer_test() {
     local demo=$programs/MIRVO/demo
     "$WINE" "$setup" /S
     /usr/lib/wine/wineserver -w
-    printf '\002' | dd of="$demo/level.gs0" bs=1 seek=$((42104 + 256)) conv=notrunc status=none
+    printf '\002' | dd of="$demo/level.gs0" bs=1 seek=$((42104 + 256)) conv=notrunc status=none || return 1
     cp "$demo/level.gs0" "$checks/edited.gs0"
     cp "$demo/level.gs0" "$demo/my-level.gs0"
-    printf '\003' | dd of="$demo/my-level.gs0" bs=1 seek=$((42104 + 257)) conv=notrunc status=none
+    printf '\003' | dd of="$demo/my-level.gs0" bs=1 seek=$((42104 + 257)) conv=notrunc status=none || return 1
     cp "$demo/my-level.gs0" "$checks/added.gs0"
     "$WINE" "$setup" /S
     /usr/lib/wine/wineserver -w
     cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "A reinstall replaced the user's demo\\level.gs0"; return 1; }
     cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "A reinstall lost the user's demo\\my-level.gs0"; return 1; }
     [ -f "$demo/demo0.gif" ] || { echo "A reinstall did not install demo\\demo0.gif"; return 1; }
-    windows/installerpages.sh "$setup" "$version" 2>&1 | grep -v 'FS volume label and serial are not available'
+    windows/installerpages.sh "$setup" "$version" 2>&1 |
+        grep -v 'FS volume label and serial are not available' || return 1
     cmp -s "$demo/level.gs0" "$checks/edited.gs0" || { echo "A reinstall by its pages replaced demo\\level.gs0"; return 1; }
     cmp -s "$demo/my-level.gs0" "$checks/added.gs0" || { echo "A reinstall by its pages lost demo\\my-level.gs0"; return 1; }
     "$WINE" "$programs/MIRVO/uninstall.exe" /S

@@ -2,6 +2,8 @@
 
 #include "editor/editorsession.h"
 
+#include <unordered_map>
+
 std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const std::pair<int, quint8>> tiles)
 {
     std::vector<Placement> changes;
@@ -26,6 +28,21 @@ std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span
 QString EditName(const QString &tool, int bytes)
 {
     return bytes == 1 ? QStringLiteral("%1 (1 tile)").arg(tool) : QStringLiteral("%1 (%2 tiles)").arg(tool).arg(bytes);
+}
+
+std::vector<Placement> EachByteOnce(std::span<const Placement> changes)
+{
+    std::vector<Placement> bytes;
+    std::unordered_map<int, std::size_t> place;
+    for (const Placement &change : changes) {
+        const auto [at, first] = place.try_emplace(change.index, bytes.size());
+        if (first)
+            bytes.push_back(change);
+        else
+            bytes[at->second].after = change.after;
+    }
+    std::erase_if(bytes, [](const Placement &byte) { return byte.before == byte.after; });
+    return bytes;
 }
 
 LayoutEditCommand::LayoutEditCommand(EditorSession &session, const QString &tool, std::vector<Placement> changes)
@@ -53,14 +70,7 @@ void LayoutEditCommand::set(bool after)
 {
     std::vector<std::pair<int, quint8>> tiles;
     tiles.reserve(m_changes.size());
-    // Undone last to first, so that a byte changed twice in one edit gets
-    // back what it held before the edit.
-    if (after) {
-        for (const Placement &change : m_changes)
-            tiles.emplace_back(change.index, change.after);
-    } else {
-        for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change)
-            tiles.emplace_back(change->index, change->before);
-    }
+    for (const Placement &change : m_changes)
+        tiles.emplace_back(change.index, after ? change.after : change.before);
     m_session.setLayoutTiles(tiles);
 }

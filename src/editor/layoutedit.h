@@ -19,11 +19,16 @@ std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span
 std::vector<Placement> ChangedBytes(const EditorState::Layout &layout, std::span<const int> indexes,
                                     quint8 tile);
 
+// The changes of one edit with each byte once: what it held before the
+// first change and after the last; a byte painted back to what it held is
+// no change at all.
+std::vector<Placement> EachByteOnce(std::span<const Placement> changes);
+
 // "Fill (214 tiles)", "Brush (1 tile)": what the Edit menu calls an edit.
 QString EditName(const QString &tool, int bytes);
 
-// One edit of the overview, for undo and redo: every byte it changed, before
-// and after. The edit itself has happened when the command is recorded, so
+// One edit of the overview, for undo and redo: every byte it changed, once
+// (see EachByteOnce), before and after. The edit itself has happened when the command is recorded, so
 // the first redo, which recording runs, changes nothing.
 class LayoutEditCommand : public QUndoCommand
 {

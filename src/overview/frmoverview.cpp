@@ -138,9 +138,12 @@ void frmOverview::repaintTile(quint8 tile)
         if ((layout[index] == tile || m_painted[index] == tile) && ++count <= MostBytesRepaintedAlone)
             bytes += ByteRect(byte, m_side);
     });
+    // A pasted stamp shows tiles that no byte may hold.
+    if (m_stamp && m_stamp->holds(tile))
+        bytes += AreaRect(m_stamp->covered(), m_side);
     if (count > MostBytesRepaintedAlone)
         update();
-    else if (count > 0)
+    else if (!bytes.isEmpty())
         update(bytes);
 }
 
@@ -398,8 +401,11 @@ void frmOverview::write(const std::vector<LevelView::Placement> &changes)
 
 void frmOverview::record(const QString &tool, std::vector<LevelView::Placement> changes)
 {
-    if (!changes.empty())
-        m_session.recordPlacement(new LayoutEditCommand(m_session, tool, std::move(changes)));
+    // A stroke may paint a byte more than once: the edit, its name and the
+    // count of unsaved placements hold each byte once.
+    std::vector<LevelView::Placement> bytes = EachByteOnce(changes);
+    if (!bytes.empty())
+        m_session.recordPlacement(new LayoutEditCommand(m_session, tool, std::move(bytes)));
 }
 
 void frmOverview::setDragFrame(std::optional<ViewPosition> frame)

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 using OverviewGeometry::Byte;
 
 StampTool::StampTool(OverviewToolHost &host, const TileThumbnails &thumbnails, ToolGeometry::Stamp stamp, Byte at)
@@ -50,6 +52,11 @@ void StampTool::leave()
 QRect StampTool::covered() const
 {
     return {m_origin.column, m_origin.row, m_stamp.columns, m_stamp.rows};
+}
+
+bool StampTool::holds(quint8 tile) const
+{
+    return std::find(m_stamp.tiles.begin(), m_stamp.tiles.end(), int(tile)) != m_stamp.tiles.end();
 }
 
 void StampTool::paintOver(QPainter &painter, int side) const

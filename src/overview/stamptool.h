@@ -22,6 +22,8 @@ public:
     // Places the stamp held at byte.
     void placeAt(OverviewGeometry::Byte byte);
     QRect covered() const;
+    // Whether the stamp shows tile's picture.
+    bool holds(quint8 tile) const;
 
 private:
     void follow(OverviewGeometry::Byte byte);

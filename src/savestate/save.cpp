@@ -211,8 +211,10 @@ bool Save::createCopy(mode_t mode, int *error)
             return false;
         }
         // The lock is held on a descriptor of its own, which outlasts the
-        // close of the copy, until the copy has the savestate's name. Where
-        // it cannot be taken, no save can take it to remove the copy either.
+        // close of the copy, until the save ends: also once the copy has the
+        // savestate's name, since a save beside this one may yet take it
+        // out to its own hidden name, to be put back from there. Where it
+        // cannot be taken, no save can take it to remove the copy either.
         m_guard = std::make_unique<RegularFile>(m_folder, m_hidden, RegularFile::Access::Read);
         if (m_guard->isOpen())
             m_guard->lock();
@@ -364,7 +366,6 @@ SaveOutcome Save::renameAfterLook()
 
 SaveOutcome Save::saved()
 {
-    m_guard.reset();
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
     outcome.written =

@@ -1,6 +1,7 @@
 #include "support/childprocess.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,9 @@
 namespace ChildProcess {
 
 namespace {
+
+// Far longer than any step takes, shorter than a test function may.
+constexpr int StepSeconds = 40;
 
 bool fail(QString *problem, const char *step)
 {
@@ -45,6 +49,9 @@ Ended Run(const std::function<QByteArray()> &step)
         return ended;
     if (child == 0) {
         ::close(pipe[0]);
+        // A step that waits for ever (a lock never let go) ends here, and the
+        // test with it, instead of waiting with it until the run's timeout.
+        ::alarm(StepSeconds);
         const QByteArray output = step();
         const bool written = ::write(pipe[1], output.constData(), size_t(output.size())) == output.size();
         // No exit handlers of the test: they belong to the parent.
@@ -64,6 +71,8 @@ Ended Run(const std::function<QByteArray()> &step)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     ended.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        qWarning("The step in a child process did not end within %d s.", StepSeconds);
     if (WIFEXITED(status))
         ended.exitCode = WEXITSTATUS(status);
     return ended;

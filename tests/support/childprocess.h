@@ -17,7 +17,8 @@ struct Ended
     QByteArray output;     // what the step gave back, when it exited
 };
 
-// Runs step in a child process and waits for it to end.
+// Runs step in a child process and waits for it to end. A step still
+// running after 40 s is ended by SIGALRM, with a warning.
 Ended Run(const std::function<QByteArray()> &step);
 
 // The user a test run as root hands its files to and runs steps as, so
