@@ -216,17 +216,25 @@ fuzz() {
     for target in "${FUZZ_TARGETS[@]}"; do
         local work=build-fuzz/corpus/$target log=build-fuzz/$target.log
         local options=(-max_total_time="$1" -artifact_prefix="build-fuzz/$target-")
+        # Room for the seeds that hold as many records and clear codes as a
+        # picture may, and more.
+        [ "$target" = tiledecoder ] && options+=(-max_len=65536)
         # A savestate is 140408 bytes: shorter inputs stop at the size check.
         [ "$target" = loadstate ] && options+=(-max_len=160000)
         # A way, a layout of 4097 bytes, then a tail of up to 64 KiB and more.
         [ "$target" = writestate ] && options+=(-max_len=80000)
         mkdir -p "$work"
         echo "Fuzzing $target for $1 s"
-        if ! build-fuzz/fuzz/fuzz_"$target" "${options[@]}" "$work" fuzz/corpus/"$target" >"$log" 2>&1; then
+        # The savestate targets write a file per input, and the save flushes
+        # it: in memory (tmpfs) where the machine has one, not on a disk.
+        local scratch=${TMPDIR:-/tmp}
+        [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+        if ! TMPDIR=$scratch build-fuzz/fuzz/fuzz_"$target" "${options[@]}" "$work" fuzz/corpus/"$target" >"$log" 2>&1; then
             cat "$log"
             return 1
         fi
-        tail -n 1 "$log"
+        # libFuzzer's last words: "Done N runs in T second(s)".
+        echo "$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1)"
     done
     note "${#FUZZ_TARGETS[@]} targets, $1 s each"
 }

@@ -100,6 +100,7 @@ private slots:
     void aChangedFileIsAskedAboutOnceWithTheOffer();
     void aChangeAtTheMomentOfTheSaveIsAskedAbout_data();
     void aChangeAtTheMomentOfTheSaveIsAskedAbout();
+    void aSecondChangeAtTheMomentOfTheSaveIsNamed();
     void aReplacedFolderIsNotAskedAbout();
     void aChangeAfterTheYesIsAskedAboutAgain();
     void aFailedWriteInPlaceAsksOnlyAboutOthersChanges_data();
@@ -1001,6 +1002,43 @@ void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout()
     QByteArray edited = m_savestate;
     edited[42104 + 256] = char(1);
     QCOMPARE(Fixtures::readFile(file), edited);
+#endif
+}
+
+void FrmLevelTest::aSecondChangeAtTheMomentOfTheSaveIsNamed()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the system-call interposer, which is Linux's");
+#else
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    const QString file = path("level.gs0");
+    const QByteArray first = Fixtures::savestateBytes(140408, 98);
+    const QByteArray second = Fixtures::savestateBytes(140408, 99);
+
+    // The emulator saves the slot just before the exchange and again just
+    // after it.
+    m_prompter.answers = {false};
+    {
+        std::optional<SystemCalls::Hold> after;
+        const SystemCalls::Hold before(SystemCalls::Call::Exchange, [&] {
+            Fixtures::replaceFile(file, first);
+            after.emplace(SystemCalls::Call::Status, [&] { Fixtures::replaceFile(file, second); });
+        });
+        m_window->cmdWriteState()->click();
+        QVERIFY(after && after->held());
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Shown::Question),
+             QStringList{QStringLiteral("%1 was replaced by another file since it was opened. Put the savestate as it "
+                                        "was opened and your edits in its place? Another file that came to its name "
+                                        "during the save is kept as %2.")
+                             .arg(file, path("level.gs0.kept-1"))});
+    QCOMPARE(m_prompter.shown.size(), 1);
+    QCOMPARE(Fixtures::readFile(file), first);
+    QCOMPARE(Fixtures::readFile(path("level.gs0.kept-1")), second);
+    QCOMPARE(m_window->cmdWriteState()->toolTip(), QStringLiteral("1 placement not saved"));
 #endif
 }
 

@@ -1,13 +1,20 @@
+#include "overview/clipboardstamp.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewpainter.h"
 #include "overview/tilegrid.h"
 #include "overview/tilethumbnails.h"
+#ifndef _WIN32
+#include "support/addressspacelimit.h"
+#endif
+#include "savestate/savestate.h"
 #include "support/fixtures.h"
 #include "tileset/tiledecoder.h"
+#include "tileset/tileloader.h"
 #include "tileset/tilenames.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -54,6 +61,7 @@ private slots:
     void missingPicturesEachArriveWithTheirReason();
     void readsOneFilePerTurnWithinTheBudget_data();
     void readsOneFilePerTurnWithinTheBudget();
+    void memoryThatRunsOutFailsOneThing();
 
 private:
     // The pictures of prefix's tileset in folder, the given tiles decoded.
@@ -501,6 +509,76 @@ void OverviewTest::readsOneFilePerTurnWithinTheBudget()
     QCOMPARE(thumbnails.bytesInDecoding(), 0);
     for (int tile = 0; tile < 256; ++tile)
         QCOMPARE(QColor(thumbnails.image(quint8(tile), 8).pixel(4, 4)), Fixtures::tileColour(5));
+#endif
+}
+
+void OverviewTest::memoryThatRunsOutFailsOneThing()
+{
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("an address-space limit: Linux's, and a sanitizer reserves more than any limit leaves");
+#else
+    if (!qgetenv("GLIBC_TUNABLES").contains("glibc.malloc.arena_max=1"))
+        QSKIP("needs GLIBC_TUNABLES=glibc.malloc.arena_max=1 from the start, as CTest runs it");
+    QTemporaryDir dir;
+    // Pictures as large as a tile picture may be: 16 MiB each, the GIF then
+    // a hole, which takes no disk.
+    const QString big = dir.filePath("big/");
+    Fixtures::writeTileset(big, "b", 1, [](int tile) { return tile < 8; });
+    for (int tile = 0; tile < 8; ++tile)
+        QVERIFY(QFile::resize(TilePictureName(big, "b", quint8(tile)), 16 * 1024 * 1024));
+    const QString small = dir.filePath("small/");
+    Fixtures::writeTileset(small, "s", 2, [](int tile) { return tile < 8; });
+    const QString file = dir.filePath("level.gs0");
+    const QByteArray bytes = Fixtures::savestateBytes(140408 + 300000);
+    Fixtures::writeFile(file, bytes);
+    EditorState state;
+    QString error;
+    const std::optional<SavestateFile> opened = LoadState(state, file, &error);
+    QVERIFY2(opened, qPrintable(error));
+    state.LevelLayout[7] = 0x42;
+    // The decoders' threads started, as the overview starts them; 100 MB of
+    // text on the clipboard.
+    TileThumbnails thumbnails({8, 28});
+    thumbnails.setTileset(small, "s");
+    for (int tile = 0; tile < 8; ++tile)
+        thumbnails.request(quint8(tile));
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails.decoding(), 0, 20000);
+    QMimeData clipboard;
+    clipboard.setText(QString(QStringLiteral("00 ")).repeated(35000000));
+
+    SaveOutcome saved;
+    {
+        // Room for the work, none for one such picture.
+        const AddressSpaceLimit limit(8 * 1024 * 1024);
+        QVERIFY(limit.isSet());
+
+        // Read for a cell or the palette: the tile's unreadable mark, and why.
+        GifTileLoader loader;
+        const TilePicture cell = loader.load(TilePictureName(big, "b", 3), 3);
+        QCOMPARE(cell.problem, QStringLiteral("there is not enough memory to read it"));
+
+        // Read for the overview and the chooser, one after another on a timer.
+        thumbnails.setTileset(big, "b");
+        for (int tile = 0; tile < 8; ++tile)
+            thumbnails.request(quint8(tile));
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails.decoding(), 0, 20000);
+        for (int tile = 0; tile < 8; ++tile) {
+            QCOMPARE(thumbnails.thumbnail(quint8(tile)).status, TileThumbnails::Status::Unreadable);
+            QCOMPARE(thumbnails.thumbnail(quint8(tile)).problem, QStringLiteral("there is not enough memory to read it"));
+        }
+
+        // A paste of it all is refused by its length alone.
+        QString reason;
+        QCOMPARE(StampTextOf(&clipboard, &reason), std::nullopt);
+        QCOMPARE(reason, QStringLiteral("Nothing pasted: the clipboard holds 105000000 characters of text, more than "
+                                        "the 65536 a stamp is read from."));
+
+        saved = WriteState(state, *opened, LookAtSavestate(*opened));
+    }
+    QVERIFY2(saved.result == SaveOutcome::Result::Saved, qPrintable(saved.error));
+    QByteArray expected = bytes;
+    expected[42104 + 7] = char(0x42);
+    QCOMPARE(Fixtures::readFile(file), expected);
 #endif
 }
 

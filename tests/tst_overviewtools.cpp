@@ -114,6 +114,7 @@ private slots:
     void copyAndPaste();
     void stampShowsOverTheBytes();
     void refusedPasteTellsWhy();
+    void anAcceptedPasteClearsTheRefusal();
     void zoomKeepsTheByteUnderThePointer();
     void picturesShowAtEveryZoom();
     void toolStrip();
@@ -723,6 +724,31 @@ void OverviewToolsTest::refusedPasteTellsWhy()
     mouse(QEvent::MouseButtonPress, 5, 5);
     mouse(QEvent::MouseButtonRelease, 5, 5);
     QCOMPARE(m_state->LevelLayout, before);
+}
+
+void OverviewToolsTest::anAcceptedPasteClearsTheRefusal()
+{
+    bringUp();
+    // 100 MB of text, one line of "00 ": refused at once, saying how much.
+    QGuiApplication::clipboard()->setText(QString(QStringLiteral("00 ")).repeated(35000000));
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!overview().pasting());
+    QCOMPARE(m_mdi->statusBar()->currentMessage(),
+             QStringLiteral("Nothing pasted: the clipboard holds 105000000 characters of text, more than the 65536 a "
+                            "stamp is read from."));
+    QGuiApplication::clipboard()->setText("01 02\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(overview().pasting());
+    QCOMPARE(m_mdi->statusBar()->currentMessage(), QString());
+
+    // Another message on the status line is not the paste's to clear.
+    QGuiApplication::clipboard()->setText("01 02\n03");
+    key(Qt::Key_Escape);
+    key(Qt::Key_V, Qt::ControlModifier);
+    m_mdi->statusBar()->showMessage(QStringLiteral("something else"));
+    QGuiApplication::clipboard()->setText("01 02\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_mdi->statusBar()->currentMessage(), QStringLiteral("something else"));
 }
 
 void OverviewToolsTest::zoomKeepsTheByteUnderThePointer()

@@ -133,6 +133,11 @@ private slots:
     void withoutLocksNothingIsRemoved();
     void aNewFileRemovedBeforeItsLockIsMadeAgain();
     void whatCameOutThatCannotGoBackIsNamed();
+    void aSaveAfterTheExchangeIsKept();
+    void withoutTheExchangeNothingIsReplacedUnasked_data();
+    void withoutTheExchangeNothingIsReplacedUnasked();
+    void anOldSavestateThatCannotBeRemovedIsNamed_data();
+    void anOldSavestateThatCannotBeRemovedIsNamed();
     void twoSavesAtOnceKeepEachOthersSavestate();
     void aLinkPutAtTheNameJustBeforeTheOpenIsNoFile();
     void aReservationTheFileSystemCannotMakeStillSaves_data();
@@ -867,23 +872,32 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes_data()
     QTest::addColumn<On>("on");
     QTest::addColumn<bool>("exchange"); // the file system takes the exchange
     QTest::addColumn<bool>("saved");    // the name holds the new bytes
+    QTest::addColumn<bool>("aside");    // the old bytes are at level.gs0.mirvo-aside-XXXXXX
     QTest::addColumn<int>("leftovers");
-    QTest::newRow("creating the new file") << Call::CreateFile << 1 << false << On::Any << true << false << 0;
-    QTest::newRow("just after creating it") << Call::CreateFile << 1 << true << On::Any << true << false << 1;
-    QTest::newRow("setting its space aside") << Call::Reserve << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("writing the image") << Call::Write << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("copying the tail") << Call::Write << 2 << false << On::Files << true << false << 1;
-    QTest::newRow("after the tail's last write") << Call::Write << 3 << true << On::Files << true << false << 1;
-    QTest::newRow("giving the owner") << Call::SetOwner << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("giving the mode") << Call::SetMode << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("flushing the new file") << Call::Flush << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("closing it") << Call::Close << 1 << false << On::Files << true << false << 1;
-    QTest::newRow("exchanging it") << Call::Exchange << 1 << false << On::Any << true << false << 1;
+    QTest::newRow("creating the new file") << Call::CreateFile << 1 << false << On::Any << true << false << false << 0;
+    QTest::newRow("just after creating it") << Call::CreateFile << 1 << true << On::Any << true << false << false << 1;
+    QTest::newRow("setting its space aside") << Call::Reserve << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("writing the image") << Call::Write << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("copying the tail") << Call::Write << 2 << false << On::Files << true << false << false << 1;
+    QTest::newRow("after the tail's last write") << Call::Write << 3 << true << On::Files << true << false << false << 1;
+    QTest::newRow("giving the owner") << Call::SetOwner << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("giving the mode") << Call::SetMode << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("flushing the new file") << Call::Flush << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("closing it") << Call::Close << 1 << false << On::Files << true << false << false << 1;
+    QTest::newRow("exchanging it") << Call::Exchange << 1 << false << On::Any << true << false << false << 1;
     // The old file is left under the new one's hidden name.
-    QTest::newRow("just after exchanging it") << Call::Exchange << 1 << true << On::Any << true << true << 1;
-    QTest::newRow("renaming it") << Call::Rename << 1 << false << On::Any << false << false << 1;
-    QTest::newRow("just after renaming it") << Call::Rename << 1 << true << On::Any << false << true << 0;
-    QTest::newRow("flushing the folder") << Call::Flush << 1 << false << On::Folders << true << true << 0;
+    QTest::newRow("just after exchanging it") << Call::Exchange << 1 << true << On::Any << true << true << false << 1;
+    // Without the exchange, the savestate is moved aside first: for that
+    // moment no file stands at the name, and the old one is where the user
+    // sees it.
+    QTest::newRow("moving it aside") << Call::Rename << 1 << false << On::Any << false << false << false << 1;
+    QTest::newRow("just after moving it aside") << Call::Rename << 1 << true << On::Any << false << false << true << 1;
+    QTest::newRow("putting the new one at the name")
+        << Call::RenameIfFree << 1 << false << On::Any << false << false << true << 1;
+    QTest::newRow("just after putting it there")
+        << Call::RenameIfFree << 1 << true << On::Any << false << true << true << 0;
+    QTest::newRow("removing the old one") << Call::Remove << 1 << false << On::Any << false << true << true << 0;
+    QTest::newRow("flushing the folder") << Call::Flush << 1 << false << On::Folders << true << true << false << 0;
 }
 
 void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
@@ -894,6 +908,7 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
     QFETCH(On, on);
     QFETCH(bool, exchange);
     QFETCH(bool, saved);
+    QFETCH(bool, aside);
     QFETCH(int, leftovers);
     // A tail that takes two writes to copy.
     const QByteArray bytes = Fixtures::savestateBytes(140408 + 100000);
@@ -915,11 +930,19 @@ void SavestateTest::aKilledSaveLeavesOldOrNewBytes()
         return told(WriteState(*m_state, opened, accepted));
     });
     QVERIFY2(ended.killed, ended.output.constData());
-    QCOMPARE(Fixtures::readFile(file), saved ? edited : bytes);
     const QStringList left = this->leftovers();
     QCOMPARE(left.size(), leftovers);
     for (const QString &name : left)
         QVERIFY2(name.startsWith(".level.gs0.mirvo-"), qPrintable(name));
+    const QStringList asides = QDir(m_dir->path()).entryList(QStringList{"level.gs0.mirvo-aside-??????"});
+    QCOMPARE(asides.size(), int(aside));
+    if (aside) {
+        QCOMPARE(Fixtures::readFile(path(asides[0])), bytes);
+        // What the user does who finds no savestate at the name.
+        if (!saved)
+            QVERIFY(QFile::rename(path(asides[0]), file));
+    }
+    QCOMPARE(Fixtures::readFile(file), saved ? edited : bytes);
 
     // The next save that succeeds removes what the killed one left.
     QCOMPARE(save(opened).result, Result::Saved);
@@ -1355,15 +1378,11 @@ void SavestateTest::aLinkPutAtTheNameJustBeforeTheOpenIsNoFile()
         outcome = WriteState(*m_state, opened, accepted);
         QVERIFY(other.held());
     }
-    // Refused with what the link gives, or asked about as the link it is;
-    // never taken for something that is not a file.
-    if (outcome.result == Result::Changed) {
-        QCOMPARE(outcome.entry.kind, Kind::Link);
-        QCOMPARE(outcome.entry.target, QStringLiteral("victim.gs0"));
-    } else {
-        QCOMPARE(outcome.result, Result::Failed);
-        QCOMPARE(outcome.error, QStringLiteral("Could not write %1: Too many levels of symbolic links.").arg(file));
-    }
+    // Asked about as the link it is, never taken for something that is not
+    // a file, nor refused with what opening the link gives.
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, Kind::Link);
+    QCOMPARE(outcome.entry.target, QStringLiteral("victim.gs0"));
     QVERIFY(QFileInfo(file).isSymLink());
     QCOMPARE(Fixtures::readFile(path("victim.gs0")), victim);
     QCOMPARE(leftovers(), QStringList());
@@ -1399,6 +1418,141 @@ void SavestateTest::aReservationTheFileSystemCannotMakeStillSaves()
     edited[42111] = char(edited[42111] ^ 0xFF);
     QCOMPARE(Fixtures::readFile(file), edited);
     QCOMPARE(leftovers(), QStringList());
+}
+
+void SavestateTest::aSaveAfterTheExchangeIsKept()
+{
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QByteArray first = Fixtures::savestateBytes(150000, 9);
+    const QByteArray second = Fixtures::savestateBytes(160000, 11);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+
+    // Another program saves twice, renaming its new file over the name each
+    // time: just before the exchange, and just after it.
+    std::optional<SystemCalls::Hold> after;
+    const SystemCalls::Hold before(Call::Exchange, [&] {
+        Fixtures::replaceFile(file, first);
+        after.emplace(Call::Status, [&] { Fixtures::replaceFile(file, second); });
+    });
+    const SaveOutcome outcome = save(opened);
+    QVERIFY(after && after->held());
+    QCOMPARE(outcome.result, Result::Changed);
+    QCOMPARE(outcome.entry.kind, Kind::Replaced);
+    // The first is back at the name, the second beside it, and both say so.
+    QCOMPARE(Fixtures::readFile(file), first);
+    QCOMPARE(outcome.kept, path("level.gs0.kept-1"));
+    QCOMPARE(Fixtures::readFile(path("level.gs0.kept-1")), second);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(entries(), (QStringList{"level.gs0", "level.gs0.kept-1"}));
+}
+
+void SavestateTest::withoutTheExchangeNothingIsReplacedUnasked_data()
+{
+    QTest::addColumn<int>("refused");   // 1: the exchange; 2: also the rename to a free name; 3: also hard links
+    QTest::addColumn<QString>("moment"); // when another program renames its newer savestate over the name
+    QTest::addColumn<QString>("atName"); // what the name holds after the save: old, new, first or second
+    QTest::addColumn<QString>("kept");   // what level.gs0.kept-1 holds, if anything
+    const char *refusals[] = {"", "the exchange refused", "renames with flags refused",
+                              "renames with flags and hard links refused"};
+    for (int refused = 1; refused <= 3; ++refused) {
+        const char *label = refusals[refused];
+        QTest::addRow("%s, nothing", label) << refused << "none" << "new" << "";
+        QTest::addRow("%s, just before the move aside", label) << refused << "before" << "first" << "";
+        QTest::addRow("%s, while the name is free", label) << refused << "free" << "first" << "";
+        QTest::addRow("%s, again while the first goes back", label) << refused << "twice" << "second" << "first";
+    }
+}
+
+void SavestateTest::withoutTheExchangeNothingIsReplacedUnasked()
+{
+    QFETCH(int, refused);
+    QFETCH(QString, moment);
+    QFETCH(QString, atName);
+    QFETCH(QString, kept);
+    const QByteArray bytes = Fixtures::savestateBytes(150000);
+    const QByteArray first = Fixtures::savestateBytes(160000, 9);
+    const QByteArray second = Fixtures::savestateBytes(170000, 11);
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateEntry accepted = LookAtSavestate(opened);
+
+    SaveOutcome outcome;
+    {
+        const SystemCalls::Failure exchange(Call::Exchange, EINVAL, On::Any);
+        std::optional<SystemCalls::Failure> ifFree, link;
+        if (refused >= 2)
+            ifFree.emplace(Call::RenameIfFree, EINVAL, On::Any);
+        if (refused >= 3)
+            link.emplace(Call::Link, EPERM, On::Any);
+        // The refused exchange is the first rename, the move aside the second.
+        std::optional<SystemCalls::Hold> other, again;
+        if (moment == "before" || moment == "twice")
+            other.emplace(Call::Rename, [&] { Fixtures::replaceFile(file, first); }, 2);
+        if (moment == "free")
+            other.emplace(Call::RenameIfFree, [&] { Fixtures::replaceFile(file, first); });
+        if (moment == "twice")
+            again.emplace(Call::RenameIfFree, [&] { Fixtures::replaceFile(file, second); });
+        outcome = WriteState(*m_state, opened, accepted);
+        QVERIFY(!other || other->held());
+        QVERIFY(!again || again->held());
+    }
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QMap<QString, QByteArray> contents{{"new", edited}, {"first", first}, {"second", second}};
+    QCOMPARE(Fixtures::readFile(file), contents[atName]);
+    QCOMPARE(outcome.result, atName == "new" ? Result::Saved : Result::Changed);
+    if (atName != "new")
+        QCOMPARE(outcome.entry.kind, Kind::Replaced);
+    QCOMPARE(outcome.kept, kept.isEmpty() ? QString() : path("level.gs0.kept-1"));
+    QStringList expected{"level.gs0"};
+    if (!kept.isEmpty()) {
+        expected.append("level.gs0.kept-1");
+        QCOMPARE(Fixtures::readFile(path("level.gs0.kept-1")), contents[kept]);
+    }
+    // Nothing aside, no copy left behind.
+    QCOMPARE(entries(), expected);
+}
+
+void SavestateTest::anOldSavestateThatCannotBeRemovedIsNamed_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("after the exchange") << true;
+    QTest::newRow("moved aside") << false;
+}
+
+void SavestateTest::anOldSavestateThatCannotBeRemovedIsNamed()
+{
+    QFETCH(bool, exchange);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    const QString file = path("level.gs0");
+    Fixtures::writeFile(file, bytes);
+    const SavestateFile opened = open(file);
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        std::optional<SystemCalls::Failure> refused;
+        if (!exchange)
+            refused.emplace(Call::Exchange, EINVAL, On::Any);
+        const SystemCalls::Failure failing(Call::Remove, EIO, On::Any, 1);
+        outcome = save(opened);
+    }
+    QCOMPARE(outcome.result, Result::Saved);
+    QByteArray edited = bytes;
+    edited[42104] = char(edited[42104] ^ 0xFF);
+    QCOMPARE(Fixtures::readFile(file), edited);
+    const QStringList old = QDir(m_dir->path())
+                                .entryList(QStringList{exchange ? ".level.gs0.mirvo-??????" : "level.gs0.mirvo-aside-*"},
+                                           QDir::Files | QDir::Hidden);
+    QCOMPARE(old.size(), 1);
+    QCOMPARE(Fixtures::readFile(path(old[0])), bytes);
+    QCOMPARE(outcome.error, QStringLiteral("%1 was saved, but the old savestate could not be removed: it is %2 "
+                                           "(Input/output error).")
+                                .arg(file, path(old[0])));
 }
 
 void SavestateTest::inPlaceAFullDiskGetsNoByte()

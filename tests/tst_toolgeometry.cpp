@@ -1,6 +1,8 @@
+#include "overview/clipboardstamp.h"
 #include "overview/stamptext.h"
 #include "overview/toolgeometry.h"
 
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
@@ -42,6 +44,34 @@ Layout drawn(const QList<int> &fives)
     return layout;
 }
 
+// Clipboard data as another program's comes: bytes, turned into text only
+// when text is asked for, which it counts.
+class ForeignData : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    explicit ForeignData(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    mutable int textsMade = 0;
+
+protected:
+    QVariant retrieveData(const QString &, QMetaType type) const override
+    {
+        if (type.id() != QMetaType::QByteArray) {
+            ++textsMade;
+            return QString::fromUtf8(m_bytes);
+        }
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
 } // namespace
 
 // Which bytes the overview's tools touch, without any window.
@@ -68,6 +98,8 @@ private slots:
     void clipboardTextRefused_data();
     void clipboardTextRefused();
     void clipboardTextWritten();
+    void clipboardTextOfAnyLength_data();
+    void clipboardTextOfAnyLength();
 };
 
 void ToolGeometryTest::bytesAtEachZoom_data()
@@ -319,6 +351,13 @@ void ToolGeometryTest::clipboardTextRefused_data()
                              << "Nothing pasted: the clipboard holds 17 rows of tiles, the level 16.";
     QTest::newRow("129 columns") << QString("00 ").repeated(129)
                                  << "Nothing pasted: the clipboard holds 129 columns of tiles, the level 128.";
+    // Shown as their symbols, so that a NUL cannot end the message.
+    QTest::newRow("a NUL") << QStringLiteral("01 0") + QChar(0) + QStringLiteral("2")
+                           << QStringLiteral("Nothing pasted: \"0\u24002\" in line 1 of the clipboard is not a tile "
+                                             "number from 00 to FF.");
+    QTest::newRow("a bell and a delete") << QStringLiteral("\a\x7F")
+                                         << QStringLiteral("Nothing pasted: \"\u2407\u2421\" in line 1 of the clipboard "
+                                                           "is not a tile number from 00 to FF.");
 }
 
 void ToolGeometryTest::clipboardTextRefused()
@@ -336,6 +375,56 @@ void ToolGeometryTest::clipboardTextWritten()
     QCOMPARE(StampText(stamp), QStringLiteral("00 0A FF\n-- 7E 10\n"));
     QString reason;
     QCOMPARE(ParseStampText(StampText(stamp), &reason), std::optional<Stamp>(stamp));
+}
+
+void ToolGeometryTest::clipboardTextOfAnyLength_data()
+{
+    QTest::addColumn<bool>("foreign"); // another program's data, as bytes
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("reason"); // empty where the text is taken
+    for (const bool foreign : {false, true}) {
+        const char *whose = foreign ? "another program's" : "this program's";
+        const QString unit = foreign ? "bytes" : "characters";
+        QTest::addRow("%s, 64 KiB", whose) << foreign << 65536 << "";
+        QTest::addRow("%s, one more", whose)
+            << foreign << 65537
+            << QStringLiteral("Nothing pasted: the clipboard holds 65537 %1 of text, more than the 65536 a stamp is "
+                              "read from.")
+                   .arg(unit);
+        QTest::addRow("%s, 16 MiB", whose)
+            << foreign << 16777216
+            << QStringLiteral("Nothing pasted: the clipboard holds 16777216 %1 of text, more than the 65536 a stamp "
+                              "is read from.")
+                   .arg(unit);
+    }
+}
+
+void ToolGeometryTest::clipboardTextOfAnyLength()
+{
+    QFETCH(bool, foreign);
+    QFETCH(int, length);
+    QFETCH(QString, reason);
+    // One tile, and spaces to the length.
+    const QByteArray bytes = "7E" + QByteArray(length - 2, ' ');
+    std::unique_ptr<QMimeData> data;
+    if (foreign) {
+        data = std::make_unique<ForeignData>(bytes);
+    } else {
+        data = std::make_unique<QMimeData>();
+        data->setText(QString::fromLatin1(bytes));
+    }
+    QString why;
+    const std::optional<QString> text = StampTextOf(data.get(), &why);
+    QCOMPARE(why, reason);
+    QCOMPARE(text.has_value(), reason.isEmpty());
+    if (text)
+        QCOMPARE(ParseStampText(*text, &why), std::optional<Stamp>(Stamp{1, 1, {0x7E}}));
+    // Another program's text too long for a stamp is never turned into text.
+    if (foreign)
+        QCOMPARE(static_cast<ForeignData *>(data.get())->textsMade, 0);
+
+    QCOMPARE(StampTextOf(nullptr, &why), std::nullopt);
+    QCOMPARE(why, QStringLiteral("Nothing pasted: the clipboard holds no tile numbers."));
 }
 
 QTEST_APPLESS_MAIN(ToolGeometryTest)

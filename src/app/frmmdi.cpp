@@ -444,7 +444,16 @@ void frmMDI::showOverview(bool shown)
         connect(m_frmOverview, &frmOverview::viewRequested, m_frmLevel, &frmLevel::scrollTo);
         connect(m_frmOverview, &frmOverview::hoverTextChanged, this, &frmMDI::showHoverText);
         connect(m_frmOverview, &frmOverview::tileChosen, m_frmList, &frmList::chooseTile);
-        connect(m_frmOverview, &frmOverview::refused, this, [this](const QString &why) { statusBar()->showMessage(why, 8000); });
+        connect(m_frmOverview, &frmOverview::refused, this, [this](const QString &why) {
+            m_refusal = why;
+            statusBar()->showMessage(why, 8000);
+        });
+        // A refusal still shown is no longer true once a paste is accepted.
+        connect(m_frmOverview, &frmOverview::pasted, this, [this] {
+            if (!m_refusal.isEmpty() && statusBar()->currentMessage() == m_refusal)
+                statusBar()->clearMessage();
+            m_refusal.clear();
+        });
         connect(m_frmLevel, &frmLevel::savestateWritten, m_frmOverview, &frmOverview::refresh);
         const auto follow = [this] {
             m_frmOverview->showView(m_frmLevel->Horizontal()->value(), m_frmLevel->Vertical()->value());

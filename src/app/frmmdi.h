@@ -150,6 +150,7 @@ private:
     QAction *m_overviewAction = nullptr;
     QAction *m_tilesAction = nullptr;
     frmOverview *m_frmOverview = nullptr;
+    QString m_refusal; // the overview's last refusal, while the status line may show it
     frmTiles *m_frmTiles = nullptr;
     QMdiSubWindow *m_overviewFrame = nullptr;
     QMdiSubWindow *m_tilesFrame = nullptr;

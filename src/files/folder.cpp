@@ -118,6 +118,16 @@ Folder::Step Folder::renameIfFree(const QByteArray &from, const QByteArray &to, 
     return notSupported(error) ? Step::NotSupported : Step::Failed;
 }
 
+Folder::Step Folder::link(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    if (::linkat(m_handle, from.constData(), m_handle, to.constData(), 0) == 0)
+        return Step::Done;
+    const int error = errno;
+    fail(problem, error);
+    // EPERM: the file system makes no hard links (or none of a folder).
+    return notSupported(error) || error == EPERM ? Step::NotSupported : Step::Failed;
+}
+
 bool Folder::remove(const QByteArray &name)
 {
     return ::unlinkat(m_handle, name.constData(), 0) == 0 || fail(nullptr, errno);

@@ -57,6 +57,10 @@ public:
     // Puts the entry from at to in one step where nothing stands at to:
     // otherwise it fails with EEXIST and both stay as they are.
     Step renameIfFree(const QByteArray &from, const QByteArray &to, QString *problem = nullptr);
+    // Gives the file from the second name to as well, where nothing stands
+    // at to: otherwise it fails with EEXIST. A file system without hard
+    // links does not support it.
+    Step link(const QByteArray &from, const QByteArray &to, QString *problem = nullptr);
     bool remove(const QByteArray &name);
     // Flushes the folder's entries to the disk.
     bool flush(QString *problem = nullptr);

@@ -205,14 +205,17 @@ bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *probl
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
         // A program that opened the file without letting others delete it
-        // holds its name until it closes the file.
-        const HANDLE held = openEntry(target, DELETE);
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
-        else if (GetLastError() == ERROR_SHARING_VIOLATION) {
-            m_lastError = EBUSY;
-            SetError(problem, QStringLiteral("another program has the file open; close it there and save again"));
-            return false;
+        // holds its name until it closes the file: the one moved, or the
+        // one replaced.
+        for (const std::wstring *entry : {&source, &target}) {
+            const HANDLE held = openEntry(*entry, DELETE);
+            if (held != INVALID_HANDLE_VALUE) {
+                CloseHandle(held);
+            } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+                m_lastError = EBUSY;
+                SetError(problem, QStringLiteral("another program has the file open; close it there and save again"));
+                return false;
+            }
         }
     }
     return fail(problem, errnoOf(error));
@@ -235,6 +238,16 @@ Folder::Step Folder::renameIfFree(const QByteArray &from, const QByteArray &to, 
         return Step::Done;
     fail(problem, errnoOf(GetLastError()));
     return Step::Failed;
+}
+
+Folder::Step Folder::link(const QByteArray &from, const QByteArray &to, QString *problem)
+{
+    if (CreateHardLinkW(entryPath(to).c_str(), entryPath(from).c_str(), nullptr))
+        return Step::Done;
+    const DWORD error = GetLastError();
+    fail(problem, errnoOf(error));
+    // FAT and other volumes without hard links.
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? Step::NotSupported : Step::Failed;
 }
 
 bool Folder::remove(const QByteArray &name)

@@ -3,6 +3,7 @@
 #include "editor/editorsession.h"
 #include "editor/layoutedit.h"
 #include "overview/brushtool.h"
+#include "overview/clipboardstamp.h"
 #include "overview/filltool.h"
 #include "overview/navigatetool.h"
 #include "overview/overviewpainter.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 using namespace OverviewGeometry;
 
@@ -351,11 +353,19 @@ void frmOverview::copy()
 void frmOverview::paste()
 {
     QString reason;
-    std::optional<ToolGeometry::Stamp> stamp = ParseStampText(QGuiApplication::clipboard()->text(), &reason);
+    std::optional<ToolGeometry::Stamp> stamp;
+    // A paste is refused for want of memory, as for any other reason.
+    try {
+        if (const std::optional<QString> text = StampTextOf(QGuiApplication::clipboard()->mimeData(), &reason))
+            stamp = ParseStampText(*text, &reason);
+    } catch (const std::bad_alloc &) {
+        reason = QStringLiteral("Nothing pasted: there is not enough memory to read the clipboard.");
+    }
     if (!stamp) {
         emit refused(reason);
         return;
     }
+    emit pasted();
     current().leave();
     for (int tile : stamp->tiles) {
         if (tile != ToolGeometry::Stamp::NoTile)

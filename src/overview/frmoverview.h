@@ -76,6 +76,8 @@ signals:
     void cursorMoved(const QRect &pixels);
     // Something the user asked for could not be done, and why.
     void refused(const QString &message);
+    // A paste was accepted: its stamp follows the pointer.
+    void pasted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

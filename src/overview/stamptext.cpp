@@ -7,6 +7,23 @@
 
 using ToolGeometry::Stamp;
 
+namespace {
+
+// Text to quote in a message, with each control character (a NUL most of
+// all, which would end the message where it is shown) as its visible symbol.
+QString visible(QString text)
+{
+    for (QChar &character : text) {
+        if (character.unicode() < 0x20)
+            character = QChar(char16_t(0x2400 + character.unicode()));
+        else if (character.unicode() == 0x7F)
+            character = QChar(char16_t(0x2421));
+    }
+    return text;
+}
+
+} // namespace
+
 QString StampText(const Stamp &stamp)
 {
     QString text;
@@ -57,7 +74,7 @@ std::optional<Stamp> ParseStampText(const QString &text, QString *reason)
         for (const QString &tile : tiles) {
             if (!number.match(tile).hasMatch())
                 return refuse(QStringLiteral("\"%1\" in line %2 of the clipboard is not a tile number from 00 to FF.")
-                                  .arg(tile.left(20))
+                                  .arg(visible(tile.left(20)))
                                   .arg(row + 1));
             stamp.tiles.push_back(tile == QLatin1String("--") ? Stamp::NoTile : tile.toInt(nullptr, 16));
         }

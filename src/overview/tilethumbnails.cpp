@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -37,6 +38,10 @@ TileThumbnails::TileThumbnails(std::vector<int> sides, Decoder decoder, QObject 
     // decoding needs little: where the address space is limited, the room
     // goes to the pictures' bytes instead.
     m_pool.setStackSize(DecoderStackSize);
+    // A thread once started stays for the run: a start that fails where
+    // memory ran out would leave its task waiting for ever, and stop() with
+    // it.
+    m_pool.setExpiryTimeout(-1);
     m_reader.setSingleShot(true);
     m_reader.setInterval(0);
     connect(&m_reader, &QTimer::timeout, this, &TileThumbnails::readNext);
@@ -142,13 +147,28 @@ TileThumbnails::Decoded TileThumbnails::decode(void *token, const Decoder &decod
 {
     TakeOver(token);
     Decoded decoded{tileset, tile, bytes.size(), {}, QString()};
-    const QImage picture = decoder(bytes, &decoded.problem);
-    // The bytes go before the picture arrives, so that what is counted as
-    // in decoding is never less than what is held.
-    bytes = QByteArray();
-    if (!picture.isNull()) {
-        for (int side : sides)
-            decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Memory that runs out fails this one picture, here on the worker
+    // thread, never the run.
+    bool outOfMemory = false;
+    try {
+        const QImage picture = decoder(bytes, &decoded.problem);
+        // The bytes go before the picture arrives, so that what is counted
+        // as in decoding is never less than what is held.
+        bytes = QByteArray();
+        if (!picture.isNull()) {
+            for (int side : sides) {
+                decoded.images.push_back(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                // Qt gives a null image where it finds no memory for one.
+                outOfMemory = outOfMemory || decoded.images.back().isNull();
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        decoded.images.clear();
+        decoded.problem = QStringLiteral("there is not enough memory to decode it");
     }
     HandOver(token);
     return decoded;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <string_view>
 
 using namespace SavestateFiles;
@@ -35,12 +36,18 @@ QByteArray hiddenPrefix(const QByteArray &name)
     return '.' + name.left(200) + ".mirvo-";
 }
 
+// prefix, then six random letters.
+QByteArray randomName(const QByteArray &prefix)
+{
+    QByteArray name = prefix;
+    for (int i = 0; i < HiddenLength; ++i)
+        name += HiddenLetters[QRandomGenerator::global()->bounded(int(sizeof HiddenLetters) - 1)];
+    return name;
+}
+
 QByteArray hiddenName(const QByteArray &name)
 {
-    QByteArray hidden = hiddenPrefix(name);
-    for (int i = 0; i < HiddenLength; ++i)
-        hidden += HiddenLetters[QRandomGenerator::global()->bounded(int(sizeof HiddenLetters) - 1)];
-    return hidden;
+    return randomName(hiddenPrefix(name));
 }
 
 // Whether candidate is one of the names hiddenName gives for name.
@@ -97,13 +104,30 @@ private:
     SaveOutcome putInPlace();
     // After the exchange: what came out of the name is at the copy's.
     SaveOutcome checkWhatCameOut();
-    // Where the exchange is not to be had: a look, and a rename right after.
-    SaveOutcome renameAfterLook();
-    // The copy stands at the name.
-    SaveOutcome saved();
+    // Where the exchange is not to be had: what stands at the name is moved
+    // aside first, and looked at there.
+    SaveOutcome moveAsideFirst();
+    // What was moved aside to the name aside is not what the save accepted:
+    // back at its name.
+    SaveOutcome putBack(const QByteArray &aside);
+    // Puts the entry from at to where nothing stands there; 0, or the errno
+    // value of the failure, EEXIST where something stands at to.
+    int placeIfFree(const QByteArray &from, const QByteArray &to);
+    // The copy stands at the name; the savestate it replaced, at old, goes.
+    SaveOutcome saved(const QByteArray &old = {});
     // What stands at the name is not what the save accepted: the copy goes,
     // and the outcome tells what stands there.
     SaveOutcome changed();
+    // Removes the entry name where it is still the file identity shows.
+    bool removeIfSame(const QByteArray &name, const FileStatus &identity);
+    // Another program's entry, at the hidden name: under a name that shows
+    // it, which the outcome then gives.
+    void keep(const QByteArray &hidden);
+    // A name beside the savestate at which nothing stands, to move it aside
+    // to: one that shows it, so that a kill that leaves it there leaves it
+    // where the user finds it, and no save takes it for a leftover.
+    QByteArray freeAsideName();
+    QString pathOf(const QByteArray &name) const;
     void removeCopy();
     // Removes the hidden files of the savestate that saves cut short left;
     // not those that a save still running writes, which it holds locked.
@@ -123,7 +147,9 @@ private:
     std::unique_ptr<RegularFile> m_file; // the savestate as found, when a regular file
     QByteArray m_hidden;                 // the copy's name
     std::unique_ptr<RegularFile> m_copy;
-    std::unique_ptr<RegularFile> m_guard; // holds the copy's lock
+    FileStatus m_copyIdentity {};         // which file the copy is
+    std::unique_ptr<RegularFile> m_guard; // holds the copy's lock, and keeps its inode from another file
+    QString m_kept;                       // where another program's file that came out is kept
     FileStamp m_written;                  // the copy as written
     QString m_problem;
 };
@@ -167,7 +193,14 @@ bool Save::look(SaveMethod method)
     m_file = std::make_unique<RegularFile>(
         m_folder, m_place.name, method == SaveMethod::InPlace ? RegularFile::Access::ReadWrite : RegularFile::Access::Read);
     if (!m_file->isOpen()) {
-        m_problem = m_file->problem();
+        // A link put at the name since the look is asked about as one.
+        if (m_file->problemCode() == ELOOP) {
+            m_file.reset();
+            m_found = entryAt(m_folder, m_place.name, m_opened.stamp);
+            if (m_found.kind == Kind::Link)
+                return true;
+        }
+        m_problem = m_file ? m_file->problem() : SystemErrorText(ELOOP);
         return false;
     }
     m_found = fileEntry(m_file->status(), m_opened.stamp);
@@ -221,8 +254,10 @@ bool Save::createCopy(mode_t mode, int *error)
         // Another save removing leftovers may have taken the new file for
         // one just before the lock: then another name.
         const std::optional<FileStatus> now = m_folder.entryStatus(m_hidden);
-        if (now && sameFile(*now, m_copy->status()))
+        if (now && sameFile(*now, m_copy->status())) {
+            m_copyIdentity = m_copy->status();
             return true;
+        }
     }
     *error = EEXIST;
     m_problem = SystemErrorText(EEXIST);
@@ -316,15 +351,22 @@ SaveOutcome Save::putInPlace()
 {
     // With nothing at the name, the copy takes it only while nothing is;
     // anything else there changes places with the copy, to be looked at.
-    const bool free = m_found.kind == Kind::Missing;
-    const Folder::Step step = free ? m_folder.renameIfFree(m_hidden, m_place.name, &m_problem)
-                                   : m_folder.exchange(m_hidden, m_place.name, &m_problem);
+    if (m_found.kind == Kind::Missing) {
+        const int error = placeIfFree(m_hidden, m_place.name);
+        if (error == 0)
+            return saved();
+        if (error == EEXIST)
+            return changed();
+        removeCopy();
+        return failed(m_problem);
+    }
+    const Folder::Step step = m_folder.exchange(m_hidden, m_place.name, &m_problem);
     if (step == Folder::Step::NotSupported)
-        return renameAfterLook();
+        return moveAsideFirst();
     if (step == Folder::Step::Done)
-        return free ? saved() : checkWhatCameOut();
-    // Something came to the name since the look, or what it found went.
-    if (m_folder.lastError() == (free ? EEXIST : ENOENT))
+        return checkWhatCameOut();
+    // What the look found went since.
+    if (m_folder.lastError() == ENOENT)
         return changed();
     removeCopy();
     return failed(m_problem);
@@ -334,48 +376,164 @@ SaveOutcome Save::checkWhatCameOut()
 {
     // The tail was read from the file accepted: what came out being that
     // file as accepted also says the tail is its own.
-    if (entryAt(m_folder, m_hidden, m_opened.stamp) == m_found) {
-        m_folder.remove(m_hidden);
-        return saved();
-    }
+    if (entryAt(m_folder, m_hidden, m_opened.stamp) == m_found)
+        return saved(m_hidden);
     // Another program's: at its name again at once.
     if (m_folder.exchange(m_hidden, m_place.name, &m_problem) != Folder::Step::Done) {
-        const QString hidden = QDir(m_place.folder).filePath(Folder::nameText(m_hidden));
         return failed(QStringLiteral("what stood at its name changed during the save and could not be put back (%1); "
                                      "it is now %2")
-                          .arg(m_problem, displayName(hidden)));
+                          .arg(m_problem, displayName(pathOf(m_hidden))));
+    }
+    // The exchange back brings the copy to the hidden name, unless another
+    // program put a file at the name since the first exchange: that file
+    // stays.
+    const std::optional<FileStatus> back = m_folder.entryStatus(m_hidden);
+    if (back && !sameFile(*back, m_copyIdentity))
+        keep(m_hidden);
+    return changed();
+}
+
+SaveOutcome Save::moveAsideFirst()
+{
+    // One rename takes whatever stands at the name to another, where it is
+    // looked at; the copy then takes the name only while it is free. A
+    // reader of the folder finds no file at the name meanwhile, but no other
+    // program's file is ever replaced.
+    const QByteArray aside = freeAsideName();
+    if (aside.isEmpty() || !m_folder.rename(m_place.name, aside, &m_problem)) {
+        if (!aside.isEmpty() && m_folder.lastError() == ENOENT)
+            return changed();
+        removeCopy();
+        return failed(m_problem);
+    }
+    if (entryAt(m_folder, aside, m_opened.stamp) != m_found)
+        return putBack(aside);
+    const int error = placeIfFree(m_hidden, m_place.name);
+    if (error == 0)
+        return saved(aside);
+    // Another program's file came to the free name: it stays, and the old
+    // savestate, which it replaced, goes.
+    if (error == EEXIST) {
+        if (entryAt(m_folder, aside, m_opened.stamp) == m_found)
+            m_folder.remove(aside);
+        return changed();
+    }
+    const QString reason = m_problem;
+    removeCopy();
+    if (placeIfFree(aside, m_place.name) != 0)
+        return failed(QStringLiteral("%1; the savestate could not be put back at its name (%2): it is now %3")
+                          .arg(reason, m_problem, displayName(pathOf(aside))));
+    return failed(reason);
+}
+
+SaveOutcome Save::putBack(const QByteArray &aside)
+{
+    const int error = placeIfFree(aside, m_place.name);
+    if (error == EEXIST) {
+        // Yet another came to the name meanwhile: both stay.
+        keep(aside);
+    } else if (error != 0) {
+        removeCopy();
+        return failed(QStringLiteral("what stood at its name changed during the save and could not be put back (%1); "
+                                     "it is now %2")
+                          .arg(m_problem, displayName(pathOf(aside))));
     }
     return changed();
 }
 
-SaveOutcome Save::renameAfterLook()
+int Save::placeIfFree(const QByteArray &from, const QByteArray &to)
 {
-    // The file system takes no exchange: the look comes right before the
-    // rename, which narrows the time for a change between them, but cannot
-    // close it.
-    if (entryAt(m_folder, m_place.name, m_opened.stamp) != m_found)
-        return changed();
-    // Closed first: some systems replace no file that is open.
-    m_file.reset();
-    if (!m_folder.rename(m_hidden, m_place.name, &m_problem)) {
-        removeCopy();
-        return failed(m_problem);
+    // The first step the file system takes that cannot replace: a rename
+    // that takes only a free name, else a second name and the first one's
+    // removal.
+    Folder::Step step = m_folder.renameIfFree(from, to, &m_problem);
+    if (step == Folder::Step::NotSupported) {
+        step = m_folder.link(from, to, &m_problem);
+        if (step == Folder::Step::Done) {
+            if (const std::optional<FileStatus> placed = m_folder.entryStatus(to))
+                removeIfSame(from, *placed);
+            return 0;
+        }
     }
-    return saved();
+    if (step != Folder::Step::NotSupported)
+        return step == Folder::Step::Done ? 0 : m_folder.lastError();
+    // Neither: a look right before a plain rename, which leaves a moment
+    // between them in which another program's file can come and be
+    // replaced.
+    if (m_folder.entryStatus(to)) {
+        m_problem = SystemErrorText(EEXIST);
+        return EEXIST;
+    }
+    if (m_folder.lastError() != ENOENT) {
+        m_problem = SystemErrorText(m_folder.lastError());
+        return m_folder.lastError();
+    }
+    return m_folder.rename(from, to, &m_problem) ? 0 : m_folder.lastError();
 }
 
-SaveOutcome Save::saved()
+bool Save::removeIfSame(const QByteArray &name, const FileStatus &identity)
+{
+    const std::optional<FileStatus> now = m_folder.entryStatus(name);
+    return now && sameFile(*now, identity) && m_folder.remove(name);
+}
+
+void Save::keep(const QByteArray &hidden)
+{
+    m_kept = pathOf(hidden);
+    for (int number = 1; number <= 100; ++number) {
+        const QByteArray name = m_place.name + ".kept-" + QByteArray::number(number);
+        const int error = placeIfFree(hidden, name);
+        if (error == 0) {
+            m_kept = pathOf(name);
+            return;
+        }
+        if (error != EEXIST)
+            return;
+    }
+}
+
+QByteArray Save::freeAsideName()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = randomName(m_place.name.left(200) + ".mirvo-aside-");
+        if (!m_folder.entryStatus(name, &m_problem) && m_folder.lastError() == ENOENT)
+            return name;
+        if (m_folder.lastError() != ENOENT)
+            return {};
+    }
+    m_problem = SystemErrorText(EEXIST);
+    return {};
+}
+
+QString Save::pathOf(const QByteArray &name) const
+{
+    return QDir(m_place.folder).filePath(Folder::nameText(name));
+}
+
+SaveOutcome Save::saved(const QByteArray &old)
 {
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
     outcome.written =
         SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
+    QStringList problems;
+    // Only the very file the save replaced, as it was accepted.
+    if (!old.isEmpty()) {
+        const SavestateEntry left = entryAt(m_folder, old, m_opened.stamp);
+        const bool removed = left.kind == Kind::Missing || (left == m_found && m_folder.remove(old));
+        if (!removed)
+            problems.append(QStringLiteral("%1 was saved, but the old savestate could not be removed: it is %2 (%3).")
+                                .arg(displayName(m_opened.shownPath), displayName(pathOf(old)),
+                                     left == m_found ? SystemErrorText(m_folder.lastError())
+                                                     : QStringLiteral("another program changed it there")));
+    }
     // The new name is in place, but until the folder is on the disk a power
     // cut can still take it back.
     if (!m_folder.flush(&m_problem))
-        outcome.error = QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: %2. A power cut "
+        problems.append(QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: %2. A power cut "
                                        "now may still undo the save.")
-                            .arg(displayName(m_opened.shownPath), m_problem);
+                            .arg(displayName(m_opened.shownPath), m_problem));
+    outcome.error = problems.join(QLatin1Char(' '));
     return outcome;
 }
 
@@ -385,13 +543,14 @@ SaveOutcome Save::changed()
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Changed;
     outcome.entry = entryAt(m_folder, m_place.name, m_opened.stamp);
+    outcome.kept = m_kept;
     return outcome;
 }
 
 void Save::removeCopy()
 {
     m_copy.reset();
-    m_folder.remove(m_hidden);
+    removeIfSame(m_hidden, m_copyIdentity);
     m_guard.reset();
 }
 
@@ -405,7 +564,7 @@ void Save::removeLeftovers()
             continue;
         RegularFile left(m_folder, name, RegularFile::Access::Read);
         if (left.isOpen() && left.tryLock())
-            m_folder.remove(name);
+            removeIfSame(name, left.status());
     }
 }
 
@@ -458,5 +617,14 @@ SaveOutcome Save::writeInPlace()
 SaveOutcome WriteState(const SavestateBlocks &state, const SavestateFile &opened, const SavestateEntry &accepted,
                        SaveMethod method)
 {
-    return Save(state, opened).run(accepted, method);
+    // The save's buffers are all made before the name is touched: memory
+    // that runs out fails the save, and the edits stay to be saved again.
+    try {
+        return Save(state, opened).run(accepted, method);
+    } catch (const std::bad_alloc &) {
+        SaveOutcome outcome;
+        outcome.error = QStringLiteral("Could not write %1: there is not enough memory for the save.")
+                            .arg(displayName(opened.shownPath));
+        return outcome;
+    }
 }

@@ -85,9 +85,12 @@ struct SaveOutcome
     // changed it.
     std::optional<SavestateFile> written;
     SavestateEntry entry;
-    // Why it failed; for a save whose folder could not be flushed, why the
-    // save may yet be lost.
+    // Why it failed; for a save whose folder could not be flushed, or whose
+    // old savestate could not be removed, what is left to know.
     QString error;
+    // Changed: where another program's file is kept that came to the name
+    // during the save, after what came out of it went back; empty if none.
+    QString kept;
 };
 
 // Reads the layout block and the image of fileName into the state, and gives
@@ -109,9 +112,15 @@ SavestateEntry LookAtSavestate(const SavestateFile &opened);
 // the path, so that the name holds the old bytes or the new ones, never a
 // mix. What came out of the name is then held against what was accepted,
 // and put back at once if it is not that, giving Changed; so is a file
-// changed while its bytes after the image were copied. Where the file system
-// takes no exchange, a look right before a plain rename narrows the time for
-// such a change, but cannot close it. A savestate that the program may not
+// changed while its bytes after the image were copied. Only the copy, as it
+// was made, and the savestate accepted, as it was accepted, are ever
+// removed: another program's file that comes to the name during the save
+// stays, under the name kept gives. Where the file system takes no
+// exchange, what stands at the name is moved aside first and looked at, and
+// the copy then takes the name by a step that replaces nothing (a rename
+// only to a free name, or a hard link); a file system that takes neither
+// gets a look right before a plain rename, which narrows the time for a
+// change but cannot close it. A savestate that the program may not
 // write is refused first. Where the folder cannot take the new file, the
 // result is NoNewFile. A save that succeeds removes the hidden files that
 // saves cut short left beside the savestate, but none another save still

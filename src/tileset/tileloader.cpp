@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <new>
+
 namespace {
 
 std::optional<QByteArray> readWhole(RegularFile &file, QString *error)
@@ -19,7 +21,14 @@ std::optional<QByteArray> readWhole(RegularFile &file, QString *error)
         *error = QStringLiteral("it is larger than 16 MiB, more than a tile picture may have");
         return std::nullopt;
     }
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    // As much as the file holds, up to 16 MiB: more than there may be.
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        *error = QStringLiteral("there is not enough memory to read it");
+        return std::nullopt;
+    }
     const qint64 count = file.readAt(0, bytes.data(), size, error);
     if (count < 0)
         return std::nullopt;
@@ -63,7 +72,12 @@ TilePicture DecodeTileFile(TileFile file)
     if (!file.problem.isEmpty())
         return TilePicture::unreadable(file.tile, std::move(file.fileName), std::move(file.problem));
     QString problem;
-    QImage image = DecodeTileGif(file.bytes, &problem);
+    QImage image;
+    try {
+        image = DecodeTileGif(file.bytes, &problem);
+    } catch (const std::bad_alloc &) {
+        problem = QStringLiteral("there is not enough memory to decode it");
+    }
     if (image.isNull())
         return TilePicture::unreadable(file.tile, std::move(file.fileName), std::move(problem));
     return TilePicture::picture(std::move(image), file.tile, std::move(file.fileName));

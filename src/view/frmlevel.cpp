@@ -211,11 +211,22 @@ void frmLevel::cmdWriteState_Click()
     // What the user said Yes to is not asked about again, after the offer
     // to write in place for one.
     std::optional<SavestateEntry> agreed;
+    // Another program's file that came to the name during the save, and
+    // stays beside it.
+    QString kept;
     for (;;) {
         // Another program, the emulator most of all, may have saved a newer
         // savestate under the same name since it was opened, or something
         // else may stand there now.
-        const QString question = overwriteQuestion(entry, file);
+        QString question = overwriteQuestion(entry, file);
+        if (!kept.isEmpty()) {
+            if (question.isEmpty())
+                question = QStringLiteral("Save the savestate as it was opened and your edits as %1?").arg(file);
+            question += QStringLiteral(" Another file that came to its name during the save is kept as %1.")
+                            .arg(QDir::toNativeSeparators(kept));
+            kept.clear();
+            agreed.reset();
+        }
         if (!question.isEmpty() && entry != agreed) {
             if (!m_prompter.askYesNo(this, ApplicationTitle(), question, Prompter::Default::No))
                 return;
@@ -226,6 +237,7 @@ void frmLevel::cmdWriteState_Click()
         case SaveOutcome::Result::Changed:
             // It changed again since the question: ask about what is there now.
             entry = outcome.entry;
+            kept = outcome.kept;
             method = SaveMethod::Replace;
             continue;
         case SaveOutcome::Result::NoNewFile:

@@ -14,9 +14,7 @@
 
 using namespace SystemCalls;
 
-namespace {
-
-struct Armed
+struct SystemCalls::Armed
 {
     bool set = false;
     Call call = Call::Close;
@@ -27,10 +25,12 @@ struct Armed
     int passing = 0; // failure: calls left to let through first
 };
 
+namespace {
+
 // Armed for the thread that armed them alone: Qt's own threads close and
 // flush files of their own meanwhile, and must neither use up a failure nor
 // race with the test that sets it.
-thread_local Armed failure;
+thread_local std::vector<Armed *> failures;
 thread_local Armed killing;
 thread_local std::vector<Hold *> holds;
 thread_local bool holding = false; // a step runs: its own calls reach no hold
@@ -74,8 +74,12 @@ void reachHolds(Call call, int handle = -1)
 // Whether this call fails; errno is then set.
 bool fails(Call call, int handle = -1)
 {
-    if (!applies(failure, call, handle) || failure.count == 0)
+    const auto armed = std::find_if(failures.rbegin(), failures.rend(), [&](const Armed *failure) {
+        return applies(*failure, call, handle) && failure->count != 0;
+    });
+    if (armed == failures.rend())
         return false;
+    Armed &failure = **armed;
     if (failure.passing > 0) {
         --failure.passing;
         return false;
@@ -111,13 +115,14 @@ auto systemCall(const char *name, bool killAfter, Arguments... arguments)
 namespace SystemCalls {
 
 Failure::Failure(Call call, int error, On on, int times, int passing)
+    : m_armed(std::make_unique<Armed>(Armed{true, call, on, times, error, false, passing}))
 {
-    failure = {true, call, on, times, error, false, passing};
+    failures.push_back(m_armed.get());
 }
 
 Failure::~Failure()
 {
-    failure = {};
+    failures.erase(std::find(failures.begin(), failures.end(), m_armed.get()));
 }
 
 Hold::Hold(Call call, std::function<void()> step, int count, On on)
@@ -270,6 +275,25 @@ int renameat2(int fromFolder, const char *from, int toFolder, const char *to, un
     const bool after = (kind != Call::Rename && killsAt(kind)) || killsAt(Call::Rename);
     return systemCall<int (*)(int, const char *, int, const char *, unsigned)>("renameat2", after, fromFolder, from,
                                                                                toFolder, to, flags);
+}
+
+int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
+{
+    reachHolds(Call::Link);
+    if (fails(Call::Link))
+        return -1;
+    const bool after = killsAt(Call::Link);
+    return systemCall<int (*)(int, const char *, int, const char *, int)>("linkat", after, fromFolder, from, toFolder,
+                                                                          to, flags);
+}
+
+int unlinkat(int folder, const char *name, int flags)
+{
+    reachHolds(Call::Remove);
+    if (fails(Call::Remove))
+        return -1;
+    const bool after = killsAt(Call::Remove);
+    return systemCall<int (*)(int, const char *, int)>("unlinkat", after, folder, name, flags);
 }
 
 int fstat(int handle, struct stat *status)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 // The test program's own openat, fstat, fstatat, posix_fallocate, pread,
-// pwrite, fsync, fchown, fchmod, flock, close, renameat and renameat2
-// stand in front of the system's, so that a test can make one fail, end the
+// pwrite, fsync, fchown, fchmod, flock, close, renameat, renameat2, linkat
+// and unlinkat stand in front of the system's, so that a test can make one fail, end the
 // program at one, or hold the program at one while it acts as another
 // program would: no real disk fails a flush on demand, and no kill or
 // change from outside lands on a chosen step.
@@ -24,7 +25,11 @@ enum class Call {
     RenameIfFree, // renameat2 with RENAME_NOREPLACE
     Status,       // fstat, and fstatat (on any)
     Lock,         // flock
+    Link,         // linkat
+    Remove,       // unlinkat
 };
+
+struct Armed;
 
 // What a failure or a kill applies to: calls on regular files, on folders,
 // or (for the calls that take names) any.
@@ -33,7 +38,8 @@ enum class On { Files, Folders, Any };
 // While one of these lives, the next times calls of that kind on what on
 // names fail with the errno value error, doing nothing (a close still
 // closes: the descriptor is gone even when close fails). times -1: all.
-// The first passing such calls go through before that.
+// The first passing such calls go through before that. Several may live at
+// once, for calls of several kinds; for one kind, the newest applies.
 class Failure
 {
 public:
@@ -41,6 +47,9 @@ public:
     ~Failure();
     Failure(const Failure &) = delete;
     Failure &operator=(const Failure &) = delete;
+
+private:
+    std::unique_ptr<Armed> m_armed;
 };
 
 // While one of these lives, step runs just before the count-th call of that
