@@ -31,8 +31,10 @@ PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev blastem)
 PACKAGES+=(binutils-m68k-linux-gnu)
 # The Debian package and the checks of what gets installed.
 PACKAGES+=(dpkg-dev file desktop-file-utils appstream man-db groff-base)
-# The Windows build: MinGW-w64, Wine to test it, NSIS for the installer.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis xz-utils)
+# The Windows build: MinGW-w64, Wine to test it, NSIS for the installer, and
+# Wine's own fonts, of the metrics of Windows' (Tahoma and others), which
+# Wine's windows and the Qt program under Wine draw their texts with.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis xz-utils fonts-wine)
 FUZZ_TARGETS=(tiledecoder firstitem loadstate writestate)
 JOBS=$(nproc)
 # What ./build.sh run and ./build.sh test configure the build folder with.

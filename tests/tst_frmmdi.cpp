@@ -1,5 +1,6 @@
 #include "app/frmcredits.h"
 #include "app/frmmdi.h"
+#include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
 #include "app/startup.h"
@@ -82,6 +83,7 @@ class FrmMdiTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -128,6 +130,12 @@ private:
     WatchingPrompter m_prompter;
     std::unique_ptr<frmMDI> m_mdi;
 };
+
+void FrmMdiTest::initTestCase()
+{
+    // As the program does: the file dialogs keep nothing.
+    KeepNoSettings();
+}
 
 void FrmMdiTest::init()
 {

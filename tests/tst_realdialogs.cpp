@@ -1,3 +1,4 @@
+#include "app/nosettings.h"
 #include "app/qtprompter.h"
 #include "editor/editorsession.h"
 #include "support/countingloader.h"
@@ -88,6 +89,9 @@ void RealDialogsTest::initTestCase()
     QVERIFY(m_dir.isValid());
     Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
     QVERIFY(QDir::setCurrent(m_dir.path())); // the dialogs start in the current folder
+    // As the program does: no folder or view of an earlier run reaches the
+    // dialogs, and nothing of theirs is kept.
+    KeepNoSettings();
 }
 
 void RealDialogsTest::savestateDialogShowsItsSettings()

@@ -90,6 +90,8 @@ private slots:
     void tailsOfAnyLengthAreKept();
     void anyContentLoads();
     void aSavestateOpenedThroughALinkIsTheFileBehindIt();
+    void aFailedSaveNamesTheSavestateAsOpened_data();
+    void aFailedSaveNamesTheSavestateAsOpened();
 
     void loadFailureLeavesStateAlone_data();
     void loadFailureLeavesStateAlone();
@@ -357,6 +359,37 @@ void SavestateTest::aSavestateOpenedThroughALinkIsTheFileBehindIt()
     QVERIFY(QFileInfo(path("link.gs0")).isSymLink());
     QCOMPARE(QFile::symLinkTarget(path("link.gs0")), path("slots/level.gs0"));
     QCOMPARE(leftovers(path("slots")), QStringList());
+}
+
+void SavestateTest::aFailedSaveNamesTheSavestateAsOpened_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("a link to the file") << "link.gs0" << "slots/level.gs0" << "link.gs0";
+    QTest::newRow("a link to its folder") << "linked" << "slots" << "linked/level.gs0";
+}
+
+void SavestateTest::aFailedSaveNamesTheSavestateAsOpened()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, opened);
+    const QByteArray bytes = Fixtures::savestateBytes();
+    QDir().mkdir(path("slots"));
+    Fixtures::writeFile(path("slots/level.gs0"), bytes);
+    QVERIFY(QFile::link(path(target), path(link)));
+    const SavestateFile file = open(path(opened));
+    m_state->LevelLayout[0] ^= 0xFF;
+    SaveOutcome outcome;
+    {
+        FileSizeLimit full(45000);
+        QVERIFY(full.isSet());
+        outcome = save(file);
+    }
+    QCOMPARE(outcome.result, Result::Failed);
+    QCOMPARE(outcome.error, QStringLiteral("Could not write %1: File too large.").arg(path(opened)));
+    QCOMPARE(Fixtures::readFile(path("slots/level.gs0")), bytes);
 }
 
 void SavestateTest::loadFailureLeavesStateAlone_data()

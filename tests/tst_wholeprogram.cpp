@@ -1,3 +1,4 @@
+#include "app/nosettings.h"
 #include "app/program.h"
 #include "app/qtprompter.h"
 #include "palette/frmlist.h"
@@ -24,6 +25,7 @@ class WholeProgramTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void editAndSave();
 };
 
@@ -55,6 +57,12 @@ void clickArrow(QScrollBar *bar)
 }
 
 } // namespace
+
+void WholeProgramTest::initTestCase()
+{
+    // As the program does: the file dialogs keep nothing.
+    KeepNoSettings();
+}
 
 void WholeProgramTest::editAndSave()
 {

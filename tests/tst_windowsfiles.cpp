@@ -198,7 +198,7 @@ void WindowsFilesTest::aReadOnlySavestateIsRefused()
     const SaveOutcome outcome = WriteState(state, *opened, LookAtSavestate(*opened), method);
     QCOMPARE(outcome.result, Result::Failed);
     QCOMPARE(outcome.error,
-             QStringLiteral("Could not write %1: Permission denied.").arg(QDir::toNativeSeparators(opened->path)));
+             QStringLiteral("Could not write %1: the file is marked read-only.").arg(QDir::toNativeSeparators(file)));
     QVERIFY(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL));
     QCOMPARE(Fixtures::readFile(file), original);
     QCOMPARE(entries(m_dir.path()).filter(QStringLiteral("readonly-%1").arg(int(method))).size(), 1);

@@ -2,8 +2,10 @@
 # The Windows program under Wine on the windows platform, on a real X server
 # with a window manager: Xvfb and openbox, started here and ended by their
 # process ids whatever happens. It goes the way a user would: the welcome
-# window, OK after 2 s, the demo savestate opened, its tileset chosen, a tile
-# placed, Save, the bytes checked, Exit with its two questions.
+# window, OK by its keys after 2 s, a file dialog cancelled, the demo
+# savestate opened, its tileset chosen, a tile placed, Save, the bytes
+# checked, Exit with its two questions; the savestate's folder holds the
+# names it held.
 #   realprogram.sh <folder with mirvo.exe> <demo folder>
 # WINEPREFIX and WINE name the Wine set-up to run it in.
 set -euo pipefail
@@ -19,7 +21,11 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../tests/desktop.sh"
 mirvo_pid=
 finish() {
-    [ -n "$mirvo_pid" ] && kill "$mirvo_pid" 2>/dev/null && wait "$mirvo_pid" 2>/dev/null
+    # Each step whatever the one before gave: the desktop must go too.
+    if [ -n "$mirvo_pid" ]; then
+        kill "$mirvo_pid" 2>/dev/null || true
+        wait "$mirvo_pid" 2>/dev/null || true
+    fi
     stop_desktop
     rm -rf "$work"
 }
@@ -69,21 +75,32 @@ choose() { # title of the main window, file
 cp -r "$demo" "$work/demo"
 chmod -R u+w "$work/demo"
 cp "$work/demo/level.gs0" "$work/original.gs0"
+ls -A "$work/demo" >"$work/names-before"
 (cd "$work/demo" && exec "$WINE" "$program/mirvo.exe") >"$work/mirvo.log" 2>&1 &
 mirvo_pid=$!
 
 welcome=$(window "Welcome to MIRVO" 60) || fail "no welcome window"
-# OK is enabled 2000 ms after the window is shown. Its centre is at (84, 280)
-# in the window, 20 pixels lower in what Wine gives the window manager.
+# OK is enabled 2000 ms after the window is shown. The program makes the
+# welcome window the active one, but Wine 8 hands no program's activation of
+# a window already on the screen to the window manager: the window manager
+# activates it here, as a click would. Then it takes the keys as on Linux:
+# Tab gives OK the focus, Space presses it.
 sleep 2
+xdotool windowactivate --sync "$welcome" 2>/dev/null || true
 main=
 for _ in $(seq 20); do
-    xdotool mousemove --window "$welcome" 84 300 click 1
+    xdotool key Tab space
     main=$(window "MIRVO v1.0" 1) && break
 done
-[ -n "$main" ] || fail "OK did not lead to the main window"
+[ -n "$main" ] || fail "Tab and Space on the welcome window did not lead to the main window"
 sleep 1
 
+# A file dialog cancelled, then one confirmed.
+keys "MIRVO v1.0" ctrl+o
+window "Select Genecyst Savestate..." 10 >/dev/null || fail "no file dialog"
+sleep 1
+xdotool key Escape
+sleep 1
 keys "MIRVO v1.0" ctrl+o
 choose "$work/demo/level.gs0"
 keys MIRVO Return
@@ -116,4 +133,7 @@ status=0
 wait "$mirvo_pid" || status=$?
 mirvo_pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+ls -A "$work/demo" >"$work/names-after"
+cmp -s "$work/names-before" "$work/names-after" \
+    || fail "the savestate's folder holds other names after the run: $(diff "$work/names-before" "$work/names-after" | tr '\n' ' ')"
 echo "The Windows program under Wine: welcome, open, tileset, placement, save, exit as a user would"

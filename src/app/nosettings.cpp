@@ -8,7 +8,9 @@ void KeepNoSettings()
     // either, so every settings file stays where it was: nowhere.
 #ifdef Q_OS_WIN
     // The same on Windows, below its null device, with files in place of the
-    // registry.
+    // registry. The file dialog's settings take the default format only in
+    // the Qt built for the Windows package (windows/qt-filedialog-settings.patch):
+    // Qt's own asks for the registry, whose place no path changes.
     const QString nowhere = QStringLiteral("//./NUL");
     QSettings::setDefaultFormat(QSettings::IniFormat);
 #else

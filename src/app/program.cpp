@@ -17,4 +17,10 @@ Program::Program(Prompter &prompter, TileLoader &loader, QStringList arguments)
 void Program::start()
 {
     m_credits.show();
+#ifdef Q_OS_WIN
+    // Windows shows a tool window without making it the active one, and the
+    // welcome window is the program's only window: without this, its keys
+    // went to no window at all. Elsewhere the window manager activates it.
+    m_credits.activateWindow();
+#endif
 }

@@ -62,9 +62,9 @@ public:
     // The layout as last opened or saved.
     const std::array<quint8, EditorState::LayoutSize> &savedLayout() const { return m_savedLayout; }
 
-    // The file that the opened name led to; empty until a savestate has
-    // been opened.
-    const QString &savestateFile() const { return m_savestate.path; }
+    // The savestate by the name the user opened it by; empty until a
+    // savestate has been opened.
+    const QString &savestateFile() const { return m_savestate.shownPath; }
 
 signals:
     // The layout bytes at indexes have been set.

@@ -189,7 +189,11 @@ bool Folder::mayWrite(const QByteArray &name, QString *problem) const
     const DWORD attributes = GetFileAttributesW(entryPath(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return fail(problem, errnoOf(GetLastError()));
-    return !(attributes & FILE_ATTRIBUTE_READONLY) || fail(problem, EACCES);
+    if (!(attributes & FILE_ATTRIBUTE_READONLY))
+        return true;
+    m_lastError = EACCES;
+    SetError(problem, readOnlyText());
+    return false;
 }
 
 bool Folder::rename(const QByteArray &from, const QByteArray &to, QString *problem)

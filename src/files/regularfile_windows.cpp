@@ -75,7 +75,7 @@ void RegularFile::open(const std::wstring &path, Access access)
     // too; Wine leaves that to the Unix rights, which root passes.
     if (access == Access::ReadWrite && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         m_problemCode = EACCES;
-        m_problem = SystemErrorText(EACCES);
+        m_problem = readOnlyText();
         return;
     }
     const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;

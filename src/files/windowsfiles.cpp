@@ -100,4 +100,9 @@ int errnoOf(DWORD error)
     }
 }
 
+QString readOnlyText()
+{
+    return QStringLiteral("the file is marked read-only");
+}
+
 } // namespace WindowsFiles

@@ -23,5 +23,8 @@ std::wstring wide(const QByteArray &name);
 bool status(HANDLE handle, FileStatus *into);
 // The errno value for a Windows error.
 int errnoOf(DWORD error);
+// Why a file with the read-only attribute is not written, in words that say
+// what to change: Windows' own text for it speaks only of access.
+QString readOnlyText();
 
 } // namespace WindowsFiles

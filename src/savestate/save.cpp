@@ -158,7 +158,7 @@ SaveOutcome Save::failed(const QString &reason)
 {
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Failed;
-    outcome.error = QStringLiteral("Could not write %1: %2.").arg(displayName(m_opened.path), reason);
+    outcome.error = QStringLiteral("Could not write %1: %2.").arg(displayName(m_opened.shownPath), reason);
     return outcome;
 }
 
@@ -169,7 +169,7 @@ SaveOutcome Save::newFileFailed(int error, const QString &reason)
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::NoNewFile;
     outcome.error =
-        QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(displayName(m_opened.path), reason);
+        QStringLiteral("Could not write a new copy of %1 in its folder: %2.").arg(displayName(m_opened.shownPath), reason);
     return outcome;
 }
 
@@ -514,7 +514,8 @@ SaveOutcome Save::saved(const QByteArray &old)
 {
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
-    outcome.written = SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode};
+    outcome.written =
+        SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
     QStringList problems;
     // Only the very file the save replaced, as it was accepted.
     if (!old.isEmpty()) {
@@ -522,7 +523,7 @@ SaveOutcome Save::saved(const QByteArray &old)
         const bool removed = left.kind == Kind::Missing || (left == m_found && m_folder.remove(old));
         if (!removed)
             problems.append(QStringLiteral("%1 was saved, but the old savestate could not be removed: it is %2 (%3).")
-                                .arg(displayName(m_opened.path), displayName(pathOf(old)),
+                                .arg(displayName(m_opened.shownPath), displayName(pathOf(old)),
                                      left == m_found ? SystemErrorText(m_folder.lastError())
                                                      : QStringLiteral("another program changed it there")));
     }
@@ -531,7 +532,7 @@ SaveOutcome Save::saved(const QByteArray &old)
     if (!m_folder.flush(&m_problem))
         problems.append(QStringLiteral("%1 was saved, but its folder could not be flushed to the disk: %2. A power cut "
                                        "now may still undo the save.")
-                            .arg(displayName(m_opened.path), m_problem));
+                            .arg(displayName(m_opened.shownPath), m_problem));
     outcome.error = problems.join(QLatin1Char(' '));
     return outcome;
 }
@@ -590,7 +591,9 @@ SaveOutcome Save::writeInPlace()
         if (status && sameFile(*status, m_file->status()))
             left = FileStamp::fromStatus(*status);
     }
-    const auto leftFile = [&] { return SavestateFile{m_opened.path, *left, m_opened.folderDevice, m_opened.folderInode}; };
+    const auto leftFile = [&] {
+        return SavestateFile{m_opened.path, *left, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
+    };
     if (written && closed) {
         SaveOutcome outcome;
         outcome.result = SaveOutcome::Result::Saved;
@@ -599,7 +602,7 @@ SaveOutcome Save::writeInPlace()
         else
             outcome.error = QStringLiteral("%1 was saved, but what the save left could not be looked at: %2. The next "
                                            "save may take it for another program's change and ask before writing.")
-                                .arg(displayName(m_opened.path), unread);
+                                .arg(displayName(m_opened.shownPath), unread);
         return outcome;
     }
     SaveOutcome outcome = failed(m_problem);
@@ -621,7 +624,7 @@ SaveOutcome WriteState(const SavestateBlocks &state, const SavestateFile &opened
     } catch (const std::bad_alloc &) {
         SaveOutcome outcome;
         outcome.error = QStringLiteral("Could not write %1: there is not enough memory for the save.")
-                            .arg(displayName(opened.path));
+                            .arg(displayName(opened.shownPath));
         return outcome;
     }
 }

@@ -115,7 +115,7 @@ std::optional<SavestateFile> LoadState(SavestateBlocks &state, const QString &fi
         return readFailure(error, fileName, reason);
     state.LevelLayout = layout;
     state.StateImage = image;
-    return SavestateFile{path, stamp, quint64(folderStatus->st_dev), quint64(folderStatus->st_ino)};
+    return SavestateFile{path, stamp, quint64(folderStatus->st_dev), quint64(folderStatus->st_ino), fileName};
 }
 
 SavestateEntry LookAtSavestate(const SavestateFile &opened)

@@ -39,6 +39,9 @@ struct SavestateFile
     // folder only, even if another is put at its path.
     quint64 folderDevice = 0;
     quint64 folderInode = 0;
+    // The name the user opened it by, links and all: what every message
+    // calls the savestate.
+    QString shownPath;
 };
 
 // What stands at a savestate's path now, held against the file remembered.
