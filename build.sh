@@ -82,7 +82,8 @@ apt_get() {
 # Runs the command line, which ends in apt-get and its arguments, once no other
 # program holds a lock that its -o settings lead to.
 apt_waiting() { # command...
-    local holder waiting="" status argument next=false settings=()
+    local holder waiting="" status argument next=false settings=() errors
+    errors=$(mktemp)
     for argument in "$@"; do
         $next && settings+=(-o "$argument")
         next=false
@@ -97,8 +98,16 @@ apt_waiting() { # command...
             sleep 1
         done
         status=0
-        DEBIAN_FRONTEND=noninteractive "$@" || status=$?
-        [ $status -eq 100 ] && [ -n "$(lock_holder "${settings[@]}")" ] && continue
+        DEBIAN_FRONTEND=noninteractive "$@" 2>"$errors" || status=$?
+        # /proc/locks can miss a lock while other programs take and drop
+        # theirs, so apt-get's own word that it met one counts too.
+        if [ $status -eq 100 ] && { [ -n "$(lock_holder "${settings[@]}")" ] ||
+            grep -q '^E: Could not get lock' "$errors"; }; then
+            sleep 1
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
         return $status
     done
 }
