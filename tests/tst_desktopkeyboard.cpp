@@ -1,12 +1,9 @@
-#include "app/nosettings.h"
 #include "app/program.h"
-#include "app/qtprompter.h"
 #include "support/fixtures.h"
 #include "overview/frmoverview.h"
 #include "overview/frmtiles.h"
 #include "overview/overviewpane.h"
 #include "support/realdesktop.h"
-#include "tileset/tileloader.h"
 #include "view/frmlevel.h"
 
 #include <QAbstractButton>
@@ -19,31 +16,19 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The overview and the tile chooser on a real desktop, by the real mouse,
 // keys and clipboard: its tools, its keyboard cursor as the screen shows it,
 // and a whole edit with keys only. Run by realdesktop.sh.
-class DesktopKeyboardTest : public QObject
+class DesktopKeyboardTest : public RealDesktopTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void overviewEditsReachTheSavedFile();
     void aLevelEditedFromTheKeyboardAlone();
-
-private:
-    QTemporaryDir m_dir;
 };
-
-void DesktopKeyboardTest::initTestCase()
-{
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY(m_dir.isValid());
-    KeepNoSettings();
-}
 
 // The overview's tools by the real mouse, keys and clipboard: a right click
 // takes a tile, a fast brush drag paints a run of bytes that "Save" writes,
@@ -56,12 +41,9 @@ void DesktopKeyboardTest::overviewEditsReachTheSavedFile()
     Fixtures::writeTileset(m_dir.filePath("toolset"), "e");
     const QString description = Fixtures::writeDescription(m_dir.filePath("toolset"), "e.sts", "e\n");
 
-    QtPrompter prompter;
-    GifTileLoader loader;
-    Program program(prompter, loader, {"mirvo"});
+    Program program(m_prompter, m_loader, {"mirvo"});
     Dialogs dialogs;
-    program.start();
-    passCredits(program);
+    startPastTheWelcome(program);
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();
@@ -215,12 +197,9 @@ void DesktopKeyboardTest::aLevelEditedFromTheKeyboardAlone()
     Fixtures::writeTileset(m_dir.filePath("keyset"), "k");
     const QString description = Fixtures::writeDescription(m_dir.filePath("keyset"), "k.sts", "k\n");
 
-    QtPrompter prompter;
-    GifTileLoader loader;
-    Program program(prompter, loader, {"mirvo"});
+    Program program(m_prompter, m_loader, {"mirvo"});
     Dialogs dialogs;
-    program.start();
-    passCredits(program);
+    startPastTheWelcome(program);
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();

@@ -1,11 +1,8 @@
-#include "app/nosettings.h"
 #include "app/program.h"
-#include "app/qtprompter.h"
 #include "support/fixtures.h"
 #include "app/playcommand.h"
 #include "palette/frmlist.h"
 #include "support/realdesktop.h"
-#include "tileset/tileloader.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -21,31 +18,19 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
 // File > Play on a real desktop: the demo as the build writes it, played in
 // the real emulator, shows the edit. Run by realdesktop.sh.
-class DesktopPlayTest : public QObject
+class DesktopPlayTest : public RealDesktopTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void f5ShowsTheEditInTheDemoGame();
-
-private:
-    QTemporaryDir m_dir;
 };
-
-void DesktopPlayTest::initTestCase()
-{
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY(m_dir.isValid());
-    KeepNoSettings();
-}
 
 // The demo as the build writes it, in a folder of its own, the emulator's
 // settings and its output there too; then the real emulator. Tile 55 is red
@@ -81,12 +66,9 @@ void DesktopPlayTest::f5ShowsTheEditInTheDemoGame()
         qunsetenv("SDL_AUDIODRIVER");
     });
 
-    QtPrompter prompter;
-    GifTileLoader loader;
-    Program program(prompter, loader, {"mirvo"});
+    Program program(m_prompter, m_loader, {"mirvo"});
     Dialogs dialogs;
-    program.start();
-    passCredits(program);
+    startPastTheWelcome(program);
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();

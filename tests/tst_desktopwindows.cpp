@@ -1,12 +1,9 @@
-#include "app/nosettings.h"
 #include "app/program.h"
-#include "app/qtprompter.h"
 #include "support/fixtures.h"
 #include "overview/frmoverview.h"
 #include "palette/frmlist.h"
 #include "support/realdesktop.h"
 #include "support/scrollbarparts.h"
-#include "tileset/tileloader.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
 
@@ -25,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -34,17 +30,13 @@
 // where the keyboard focus goes after mouse actions, the Tab ring, the
 // shortcuts, logging off; and the program as built, started as a user would.
 // Run by realdesktop.sh.
-class DesktopWindowsTest : public QObject
+class DesktopWindowsTest : public RealDesktopTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void keysAfterMouseActionsRunNothing();
     void installedProgramRunsUntilItsMainWindowCloses();
-
-private:
-    QTemporaryDir m_dir;
 };
 
 namespace {
@@ -84,13 +76,6 @@ bool ignoresSignal(qint64 pid, int signal)
 
 } // namespace
 
-void DesktopWindowsTest::initTestCase()
-{
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY(m_dir.isValid());
-    KeepNoSettings();
-}
-
 void DesktopWindowsTest::keysAfterMouseActionsRunNothing()
 {
     const QString savestate = m_dir.filePath("level.gs0");
@@ -99,15 +84,11 @@ void DesktopWindowsTest::keysAfterMouseActionsRunNothing()
     Fixtures::writeTileset(m_dir.filePath("tiles"), "d");
     const QString description = Fixtures::writeDescription(m_dir.filePath("tiles"), "d.sts", "d\n");
 
-    QtPrompter prompter;
-    GifTileLoader loader;
-    Program program(prompter, loader, {"mirvo"});
+    Program program(m_prompter, m_loader, {"mirvo"});
     QSignalSpy ended(&program, &Program::ended);
     Dialogs dialogs;
     KeyLog keys;
-    program.start();
-
-    passCredits(program);
+    startPastTheWelcome(program);
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();

@@ -1,5 +1,6 @@
 #include "support/realdesktop.h"
 
+#include "app/nosettings.h"
 #include "app/program.h"
 #include "support/modalscript.h"
 
@@ -71,13 +72,21 @@ void pressIn(const QString &window, const QString &key)
     QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", key});
 }
 
-void passCredits(Program &program)
+void startPastTheWelcome(Program &program)
 {
+    program.start();
     frmCredits &credits = program.credits();
     QVERIFY(QTest::qWaitForWindowActive(&credits, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(credits.Command1()->isEnabled(), 10000);
     click(credits.Command1());
     QTRY_VERIFY(program.mainWindow().isVisible());
+}
+
+void RealDesktopTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_dir.isValid());
+    KeepNoSettings();
 }
 
 Dialogs::Dialogs()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/qtprompter.h"
+#include "tileset/tileloader.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMessageBox>
@@ -7,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -35,9 +39,26 @@ QString visibleWindow(const QString &title, QDeadlineTimer deadline);
 // A key pressed in that window, made the active one first.
 void pressIn(const QString &window, const QString &key);
 
-// From the welcome window, by a real click on OK once it is enabled, to the
-// main window shown; the running test fails where one does not come.
-void passCredits(Program &program);
+// The program started as a user starts it, and from the welcome window, by a
+// real click on OK once it is enabled, to the main window shown; the running
+// test fails where one does not come.
+void startPastTheWelcome(Program &program);
+
+// What every real-desktop test program starts with: the X platform, a
+// temporary folder, no settings kept; the prompter and loader a program of
+// the run is made with.
+class RealDesktopTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+protected:
+    QTemporaryDir m_dir;
+    QtPrompter m_prompter;
+    GifTileLoader m_loader;
+};
 
 // Answers the modal dialogs as they come up, each with the next step, once
 // the window manager has made it the active window. A modal that no step
