@@ -25,7 +25,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libgif-dev libbenchmark-dev fonts-dejavu-core)
 # The fuzz targets.
 PACKAGES+=(clang libclang-rt-14-dev)
-# The real-desktop test; the emulator that File > Play starts, run there with the demo.
+# The real-desktop tests; the emulator that File > Play starts, run there with the demo.
 PACKAGES+=(xvfb openbox xdotool x11-utils pkgconf libsm-dev libice-dev blastem)
 # The demo game, assembled for the 68000.
 PACKAGES+=(binutils-m68k-linux-gnu)

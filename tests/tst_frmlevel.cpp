@@ -108,6 +108,9 @@ private slots:
 
 private:
     void bringUp();
+    // Brought up, with tile 1 placed by a click on cell 0 (layout index 256)
+    // and not saved.
+    void placeOneTile();
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QPoint cellCentre(int cell) const;
 
@@ -165,6 +168,14 @@ void FrmLevelTest::bringUp()
     m_window->Vertical()->setValue(0);
     m_window->Horizontal()->setValue(0);
     m_loader.reset();
+}
+
+void FrmLevelTest::placeOneTile()
+{
+    bringUp();
+    m_palette->FillPalette(0);
+    m_palette->pick(1);
+    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
 }
 
 QPoint FrmLevelTest::cellCentre(int cell) const
@@ -558,10 +569,7 @@ void FrmLevelTest::saveWritesOnlyWhenAsked()
 
 void FrmLevelTest::failedSaveWarnsAndKeepsTheEdits()
 {
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     QVERIFY(QFile::remove(path("level.gs0")));
     QVERIFY(QDir(m_dir.path()).mkdir("level.gs0"));
 
@@ -633,10 +641,7 @@ void FrmLevelTest::saveAsksWhenTheFileChangedOnDisk()
     QFETCH(QString, change);
     QFETCH(bool, overwrite);
     QFETCH(QString, question);
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton); // index 256
+    placeOneTile();
 
     // The emulator saved the same slot again while the editor had it open.
     const QString file = path("level.gs0");
@@ -703,10 +708,7 @@ void FrmLevelTest::saveAsksWhatStandsInTheFilesPlace()
     QFETCH(QString, swap);
     QFETCH(bool, overwrite);
     QFETCH(QString, question);
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton); // index 256
+    placeOneTile();
 
     QDir(m_dir.path()).mkdir("other");
     const QString file = path("level.gs0");
@@ -793,10 +795,7 @@ void FrmLevelTest::aFailedSaveLeavesNothingToAskAbout()
 #ifdef Q_OS_WIN
     QSKIP("a file-size limit, which Windows does not have; tst_windowsfiles fills a small disk");
 #else
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     {
         FileSizeLimit full(45000);
         QVERIFY(full.isSet());
@@ -829,10 +828,7 @@ void FrmLevelTest::aFolderThatCannotTakeAFileGetsTheOffer()
     QSKIP("the system-call interposer, which is Linux's");
 #else
     QFETCH(bool, inPlace);
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const ino_t inode = inodeOf(path("level.gs0"));
 
     m_prompter.answers = {inPlace};
@@ -908,10 +904,7 @@ void FrmLevelTest::aFailedFolderFlushCountsAsSaved()
 #ifdef Q_OS_WIN
     QSKIP("the system-call interposer, which is Linux's");
 #else
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     {
         SystemCalls::Failure failing(SystemCalls::Call::Flush, EIO, SystemCalls::On::Folders);
         m_window->cmdWriteState()->click();
@@ -932,10 +925,7 @@ void FrmLevelTest::aChangedFileIsAskedAboutOnceWithTheOffer()
 #ifdef Q_OS_WIN
     QSKIP("the system-call interposer, which is Linux's");
 #else
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const QString file = path("level.gs0");
     Fixtures::setModified(file, 1000000000, 123);
 
@@ -972,10 +962,7 @@ void FrmLevelTest::aChangeAtTheMomentOfTheSaveIsAskedAbout()
     QSKIP("the system-call interposer, which is Linux's");
 #else
     QFETCH(bool, overwrite);
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const QString file = path("level.gs0");
     const QByteArray newer = Fixtures::savestateBytes(140408, 99);
 
@@ -1010,10 +997,7 @@ void FrmLevelTest::aSecondChangeAtTheMomentOfTheSaveIsNamed()
 #ifdef Q_OS_WIN
     QSKIP("the system-call interposer, which is Linux's");
 #else
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const QString file = path("level.gs0");
     const QByteArray first = Fixtures::savestateBytes(140408, 98);
     const QByteArray second = Fixtures::savestateBytes(140408, 99);
@@ -1072,10 +1056,7 @@ void FrmLevelTest::aChangeAfterTheYesIsAskedAboutAgain()
 #ifdef Q_OS_WIN
     QSKIP("the system-call interposer, which is Linux's");
 #else
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const QString file = path("level.gs0");
     const QByteArray newest = Fixtures::savestateBytes(140408, 98);
     Fixtures::setModified(file, 1000000000, 123);
@@ -1120,10 +1101,7 @@ void FrmLevelTest::aFailedWriteInPlaceAsksOnlyAboutOthersChanges()
     QFETCH(int, limit);
     QFETCH(QString, reason);
     QFETCH(bool, askedAgain);
-    bringUp();
-    m_palette->FillPalette(0);
-    m_palette->pick(1);
-    QTest::mouseClick(m_window->mapTile(0), Qt::LeftButton);
+    placeOneTile();
     const QString file = path("level.gs0");
     const QByteArray newer = Fixtures::savestateBytes(140408, 99);
     // The emulator saved the slot; the user agrees to overwrite it, and to

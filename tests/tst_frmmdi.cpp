@@ -11,6 +11,7 @@
 #include "support/countingloader.h"
 #include "support/expected.h"
 #include "support/fixtures.h"
+#include "support/openlevel.h"
 #include "support/modalscript.h"
 #include "support/scriptedprompter.h"
 #include "support/scrollbarparts.h"
@@ -374,17 +375,7 @@ void FrmMdiTest::menus()
 
 void FrmMdiTest::openAndChooseTiles()
 {
-    Fixtures::writeFile(m_dir.filePath("level.gs0"), Fixtures::savestateBytes());
-    Fixtures::writeTileset(m_dir.path(), "t");
-    m_prompter.files = {m_dir.filePath("level.gs0"),
-                        Fixtures::writeDescription(m_dir.path(), "t.sts", "t\n")};
-    ViewGeometry::SetLayoutConstants(*m_state);
-    m_mdi->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
-    m_mdi->openStateAction()->trigger();
-    m_mdi->selectTilesAction()->trigger();
-    QVERIFY(m_mdi->levelWindow() && m_mdi->levelWindow()->isVisible());
-    m_prompter.shown.clear();
+    ::openAndChooseTiles(*m_mdi, m_prompter, *m_state, m_dir.filePath("level.gs0"), m_dir.path());
 }
 
 void FrmMdiTest::menuCommandsThroughARun()

@@ -98,6 +98,7 @@ private slots:
 
 private:
     void chooseTileset(const QString &description);
+    void tileFFIsChosen();
     void showOverview();
     QStringList names(const QList<int> &cells, int h, int v) const;
     QColor overviewPixel(int x, int y);
@@ -473,6 +474,26 @@ void FrmOverviewTest::aPictureOfEveryByteRepaintsThemAll()
     m_mdi->overviewWindow()->removeEventFilter(&watcher);
 }
 
+// Tile FF chosen in the chooser, as the user sees it: the palette's bar at
+// 251, the pictures of 251 to 255 read in that order, FF current, in the
+// fifth entry, the sample and the big picture, and framed in the chooser.
+void FrmOverviewTest::tileFFIsChosen()
+{
+    frmList &palette = *m_mdi->paletteWindow();
+    QCOMPARE(palette.vScroll()->value(), 251);
+    QStringList refill;
+    for (int tile = 251; tile < 256; ++tile)
+        refill << m_a + '/' + Expected::pictureName("a", quint8(tile));
+    QCOMPARE(m_loader.names, refill);
+    QCOMPARE(m_state->CurrentTile, quint8(0xFF));
+    QCOMPARE(palette.imgList(4)->picture().tile, quint8(0xFF));
+    QCOMPARE(palette.imgSample()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(palette.Picture1()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
+    QCOMPARE(palette.imgSample()->picture().image.pixelColor(0, 0), Fixtures::tileColour(0xFF));
+    QCOMPARE(m_mdi->currentTileStatus()->text(), QStringLiteral("Current tile: FF"));
+    QCOMPARE(m_mdi->tilesWindow()->framedTile(), std::optional<quint8>(0xFF));
+}
+
 void FrmOverviewTest::chooserClickOnTileFF()
 {
     chooseTileset(m_a + "/a.sts");
@@ -485,21 +506,11 @@ void FrmOverviewTest::chooserClickOnTileFF()
 
     // Tile FF: row 15, column 15 of the grid, pixels 436..463.
     QTest::mouseClick(&tiles, Qt::LeftButton, {}, QPoint(450, 450));
-    QCOMPARE(palette.vScroll()->value(), 251);
-    QStringList refill;
-    for (int tile = 251; tile < 256; ++tile)
-        refill << m_a + '/' + Expected::pictureName("a", quint8(tile));
-    QCOMPARE(m_loader.names, refill);
-    QCOMPARE(m_state->CurrentTile, quint8(0xFF));
-    QCOMPARE(palette.imgList(4)->picture().tile, quint8(0xFF));
-    QCOMPARE(palette.imgSample()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
-    QCOMPARE(palette.Picture1()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
-    QCOMPARE(palette.imgSample()->picture().image.pixelColor(0, 0), Fixtures::tileColour(0xFF));
+    tileFFIsChosen();
     // The fifth entry's border is coloured, the others' are not.
     const QColor marked = palette.palette().color(QPalette::Highlight);
     QCOMPARE(onScreen(palette.imgList(4)).pixelColor(0, 0), marked);
     QVERIFY(onScreen(palette.imgList(3)).pixelColor(0, 0) != marked);
-    QCOMPARE(tiles.framedTile(), std::optional<quint8>(0xFF));
 
     // A tile in the middle: the bar goes to it and entry 0 is current.
     QTest::mouseClick(&tiles, Qt::LeftButton, {}, QPoint(1 + 2 * 29 + 10, 1 + 1 * 29 + 10)); // tile 12
@@ -635,23 +646,13 @@ void FrmOverviewTest::chooserSpaceChoosesAsAClick()
     m_mdi->tilesAction()->trigger();
     frmTiles &tiles = *m_mdi->tilesWindow();
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
-    frmList &palette = *m_mdi->paletteWindow();
     m_loader.reset();
     // From tile 0 to FF by the keys, then chosen: as the click on FF does.
     QTest::keyClick(&tiles, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(m_state->CurrentTile, quint8(0));
     QCOMPARE(m_loader.count(), 0);
     QTest::keyClick(&tiles, Qt::Key(key));
-    QCOMPARE(palette.vScroll()->value(), 251);
-    QStringList refill;
-    for (int tile = 251; tile < 256; ++tile)
-        refill << m_a + '/' + Expected::pictureName("a", quint8(tile));
-    QCOMPARE(m_loader.names, refill);
-    QCOMPARE(m_state->CurrentTile, quint8(0xFF));
-    QCOMPARE(palette.imgSample()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
-    QCOMPARE(palette.Picture1()->picture().image.cacheKey(), palette.imgList(4)->picture().image.cacheKey());
-    QCOMPARE(m_mdi->currentTileStatus()->text(), QStringLiteral("Current tile: FF"));
-    QCOMPARE(tiles.framedTile(), std::optional<quint8>(0xFF));
+    tileFFIsChosen();
 }
 
 void FrmOverviewTest::chooserPassesTheOverviewKeysOn()

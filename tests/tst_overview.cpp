@@ -1,4 +1,5 @@
 #include "overview/clipboardstamp.h"
+#include "overview/cursorstatus.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewpainter.h"
 #include "overview/tilegrid.h"
@@ -41,6 +42,8 @@ class OverviewTest : public QObject
 
 private slots:
     void initTestCase();
+    void statusLineFollowsPointerOrCursor_data();
+    void statusLineFollowsPointerOrCursor();
 
     void clickGoesTo_data();
     void clickGoesTo();
@@ -93,6 +96,52 @@ void OverviewTest::initTestCase()
                                          &error),
              qPrintable(error));
 }
+
+// Steps: "pointer X,Y" (the pointer seen there on the screen), "over TEXT"
+// (the text of what it is over), "cursor TEXT" (the keyboard cursor moved to
+// a place of that text). told: for each text step, whether the status line
+// changed; shown: what it shows at the end.
+void OverviewTest::statusLineFollowsPointerOrCursor_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("told");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the pointer's text") << QStringList{"pointer 5,5", "over A"} << QList<bool>{true} << "A";
+    QTest::newRow("the same text is told once")
+        << QStringList{"pointer 5,5", "over A", "pointer 6,5", "over A"} << QList<bool>{true, false} << "A";
+    QTest::newRow("the cursor takes the line")
+        << QStringList{"pointer 5,5", "over A", "cursor B", "over C"} << QList<bool>{true, true, false} << "B";
+    QTest::newRow("the window scrolled under the pointer")
+        << QStringList{"pointer 5,5", "cursor B", "pointer 5,5", "over C"} << QList<bool>{true, false} << "B";
+    QTest::newRow("the pointer moved gives the line back")
+        << QStringList{"pointer 5,5", "cursor B", "pointer 5,6", "over C"} << QList<bool>{true, true} << "C";
+    QTest::newRow("the pointer's first move")
+        << QStringList{"cursor B", "pointer 0,0", "over C"} << QList<bool>{true, true} << "C";
+    QTest::newRow("the cursor again at the same text")
+        << QStringList{"cursor B", "cursor B", "cursor D"} << QList<bool>{true, false, true} << "D";
+}
+
+void OverviewTest::statusLineFollowsPointerOrCursor()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, told);
+    QFETCH(QString, shown);
+    CursorStatus status;
+    QList<bool> changes;
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0);
+        const QString argument = step.section(u' ', 1);
+        if (what == "pointer")
+            status.pointerAt(QPointF(argument.section(u',', 0, 0).toDouble(), argument.section(u',', 1).toDouble()));
+        else if (what == "over")
+            changes << status.pointerText(argument);
+        else
+            changes << status.cursorText(argument);
+    }
+    QCOMPARE(changes, told);
+    QCOMPARE(status.text(), shown);
+}
+
 
 void OverviewTest::clickGoesTo_data()
 {

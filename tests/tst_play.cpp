@@ -7,10 +7,10 @@
 #include "play/processwatch.h"
 #include "support/countingloader.h"
 #include "support/fixtures.h"
+#include "support/openlevel.h"
 #include "support/scriptedprompter.h"
 #include "view/frmlevel.h"
 #include "view/tileview.h"
-#include "view/viewgeometry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -321,16 +321,7 @@ void PlayTest::aProcessThatEndedIsNotRunningBeforeItIsCollected()
 
 void PlayTest::openAndChooseTiles()
 {
-    Fixtures::writeFile(m_savestate, Fixtures::savestateBytes());
-    Fixtures::writeTileset(m_dir.filePath("level"), "t");
-    m_prompter.files = {m_savestate, Fixtures::writeDescription(m_dir.filePath("level"), "t.sts", "t\n")};
-    ViewGeometry::SetLayoutConstants(m_session->state());
-    m_mdi->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mdi.get()));
-    m_mdi->openStateAction()->trigger();
-    m_mdi->selectTilesAction()->trigger();
-    QVERIFY(m_mdi->levelWindow() && m_mdi->levelWindow()->isVisible());
-    m_prompter.shown.clear();
+    ::openAndChooseTiles(*m_mdi, m_prompter, m_session->state(), m_savestate, m_dir.filePath("level"));
 }
 
 void PlayTest::playIsEnabledOnceASavestateIsOpen()

@@ -169,6 +169,10 @@ private:
     // and gives the file name to use.
     QString make(const QString &kind, const QString &name, int size = 0) const;
     SavestateFile open(const QString &fileName);
+    // bytes written at fileName and opened, and layout byte 0 changed in the
+    // editor: a save writes withTheEdit(bytes).
+    SavestateFile openEdited(const QString &fileName, const QByteArray &bytes);
+    static QByteArray withTheEdit(QByteArray bytes);
     // Saves over whatever stands at the path now.
     SaveOutcome save(const SavestateFile &opened, SaveMethod method = SaveMethod::Replace);
     // The hidden files left in folder (the test folder unless given).
@@ -214,6 +218,21 @@ SavestateFile SavestateTest::open(const QString &fileName)
     if (!opened)
         qWarning("%s", qPrintable(error));
     return opened.value_or(SavestateFile{});
+}
+
+SavestateFile SavestateTest::openEdited(const QString &fileName, const QByteArray &bytes)
+{
+    Fixtures::writeFile(fileName, bytes);
+    const SavestateFile opened = open(fileName);
+    m_state->LevelLayout[0] ^= 0xFF;
+    return opened;
+}
+
+// Layout byte 0 stands at byte 42104 of the file.
+QByteArray SavestateTest::withTheEdit(QByteArray bytes)
+{
+    bytes[42104] = char(bytes[42104] ^ 0xFF);
+    return bytes;
 }
 
 SaveOutcome SavestateTest::save(const SavestateFile &opened, SaveMethod method)
@@ -509,8 +528,7 @@ void SavestateTest::anInterruptedReadIsReadAgain()
     }
     QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
     QCOMPARE(outcome.error, QString());
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     QCOMPARE(Fixtures::readFile(file), edited);
 }
 
@@ -804,9 +822,7 @@ void SavestateTest::failedStepsLeaveTheSavestate()
     QFETCH(int, passing);
     const QByteArray bytes = Fixtures::savestateBytes(150000);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     SaveOutcome outcome;
     {
         SystemCalls::Failure failing(call, failure, SystemCalls::On::Files, 1, passing);
@@ -828,9 +844,7 @@ void SavestateTest::aSizeLimitFailsTheSaveWithNoLeftover()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     SaveOutcome outcome;
     {
         FileSizeLimit full(45000);
@@ -954,9 +968,7 @@ void SavestateTest::aFailedLookAtTheNewFileLeavesNothing()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     SaveOutcome outcome;
     {
         // The next look at a file is the one at the new file, just made.
@@ -1117,9 +1129,7 @@ void SavestateTest::withoutTheExchangeALookComesRightBeforeTheRename()
     const QByteArray bytes = Fixtures::savestateBytes();
     const QByteArray newer = Fixtures::savestateBytes(150000, 9);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     if (change == "created")
         QVERIFY(QFile::remove(file));
     const SavestateEntry accepted = LookAtSavestate(opened);
@@ -1145,8 +1155,7 @@ void SavestateTest::withoutTheExchangeALookComesRightBeforeTheRename()
         QCOMPARE(Fixtures::readFile(file), newer);
         return;
     }
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     QCOMPARE(Fixtures::readFile(file), edited);
     QVERIFY(outcome.written);
     QCOMPARE(LookAtSavestate(*outcome.written).kind, Kind::Opened);
@@ -1233,9 +1242,7 @@ void SavestateTest::aSaveBesideLeavesTheOthersNewFile()
 void SavestateTest::withoutLocksNothingIsRemoved()
 {
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, Fixtures::savestateBytes());
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, Fixtures::savestateBytes());
     Fixtures::writeFile(path(".level.gs0.mirvo-AbC123"), "left");
     SaveOutcome outcome;
     {
@@ -1251,9 +1258,7 @@ void SavestateTest::aNewFileRemovedBeforeItsLockIsMadeAgain()
 {
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
 
     // Another save, removing leftovers, takes the new file for one between
     // its making and its lock.
@@ -1270,8 +1275,7 @@ void SavestateTest::aNewFileRemovedBeforeItsLockIsMadeAgain()
     const SaveOutcome outcome = save(opened);
     QVERIFY(removing && removing->held());
     QVERIFY2(outcome.result == Result::Saved, qPrintable(outcome.error));
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     QCOMPARE(Fixtures::readFile(file), edited);
     QCOMPARE(leftovers(), QStringList());
 }
@@ -1281,9 +1285,7 @@ void SavestateTest::whatCameOutThatCannotGoBackIsNamed()
     const QByteArray bytes = Fixtures::savestateBytes();
     const QByteArray newer = Fixtures::savestateBytes(150000, 9);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
 
     // A newer savestate comes at the exchange, and the exchange back fails.
     std::optional<SystemCalls::Failure> failing;
@@ -1426,9 +1428,7 @@ void SavestateTest::aSaveAfterTheExchangeIsKept()
     const QByteArray first = Fixtures::savestateBytes(150000, 9);
     const QByteArray second = Fixtures::savestateBytes(160000, 11);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
 
     // Another program saves twice, renaming its new file over the name each
     // time: just before the exchange, and just after it.
@@ -1476,9 +1476,7 @@ void SavestateTest::withoutTheExchangeNothingIsReplacedUnasked()
     const QByteArray first = Fixtures::savestateBytes(160000, 9);
     const QByteArray second = Fixtures::savestateBytes(170000, 11);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     const SavestateEntry accepted = LookAtSavestate(opened);
 
     SaveOutcome outcome;
@@ -1501,8 +1499,7 @@ void SavestateTest::withoutTheExchangeNothingIsReplacedUnasked()
         QVERIFY(!other || other->held());
         QVERIFY(!again || again->held());
     }
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     const QMap<QString, QByteArray> contents{{"new", edited}, {"first", first}, {"second", second}};
     QCOMPARE(Fixtures::readFile(file), contents[atName]);
     QCOMPARE(outcome.result, atName == "new" ? Result::Saved : Result::Changed);
@@ -1530,9 +1527,7 @@ void SavestateTest::anOldSavestateThatCannotBeRemovedIsNamed()
     QFETCH(bool, exchange);
     const QByteArray bytes = Fixtures::savestateBytes();
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, bytes);
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, bytes);
     SaveOutcome outcome;
     {
         std::optional<SystemCalls::Failure> refused;
@@ -1542,8 +1537,7 @@ void SavestateTest::anOldSavestateThatCannotBeRemovedIsNamed()
         outcome = save(opened);
     }
     QCOMPARE(outcome.result, Result::Saved);
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     QCOMPARE(Fixtures::readFile(file), edited);
     const QStringList old = QDir(m_dir->path())
                                 .entryList(QStringList{exchange ? ".level.gs0.mirvo-??????" : "level.gs0.mirvo-aside-*"},
@@ -1656,8 +1650,7 @@ void SavestateTest::inPlaceALastLookThatFailsStillSaves()
     // The bytes are on the disk.
     QCOMPARE(outcome.result, Result::Saved);
     QCOMPARE(outcome.error, warning.isEmpty() ? QString() : warning.arg(file));
-    QByteArray edited = bytes;
-    edited[42104] = char(edited[42104] ^ 0xFF);
+    const QByteArray edited = withTheEdit(bytes);
     QCOMPARE(Fixtures::readFile(file), edited);
     QCOMPARE(bool(outcome.written), warning.isEmpty());
     if (outcome.written)
@@ -1668,9 +1661,7 @@ void SavestateTest::inPlaceAnotherFileAtTheNameAfterAFailedLookIsAskedAbout()
 {
     const QByteArray newer = Fixtures::savestateBytes(140408, 9);
     const QString file = path("level.gs0");
-    Fixtures::writeFile(file, Fixtures::savestateBytes());
-    const SavestateFile opened = open(file);
-    m_state->LevelLayout[0] ^= 0xFF;
+    const SavestateFile opened = openEdited(file, Fixtures::savestateBytes());
     SaveOutcome outcome;
     {
         // Another program renames its savestate over the name while the

@@ -127,10 +127,12 @@ void frmOverview::refresh()
         changed.setRects(runs.data(), int(runs.size()));
         update(changed);
     }
-    if (m_statusFollowsCursor)
-        showStatus(describe(m_cursor));
-    else if (m_hovered)
+    if (m_status.followsCursor()) {
+        if (m_status.cursorText(describe(m_cursor)))
+            emit hoverTextChanged(m_status.text());
+    } else if (m_hovered) {
         hover(m_hovered);
+    }
 }
 
 void frmOverview::repaintTile(quint8 tile)
@@ -228,11 +230,7 @@ void frmOverview::mouseMoveEvent(QMouseEvent *event)
 {
     // A move of the pointer itself, not of the overview under it as it
     // scrolls, gives the status line back to the pointer.
-    const QPointF global = event->globalPosition();
-    if (global != m_lastPointer) {
-        m_lastPointer = global;
-        m_statusFollowsCursor = false;
-    }
+    m_status.pointerAt(event->globalPosition());
     hover(ByteAt(event->position().toPoint(), m_side));
     current().move(pointer(event->position()), event->buttons() & Qt::LeftButton);
 }
@@ -260,16 +258,8 @@ void frmOverview::hover(std::optional<Byte> byte)
     const QString text = byte ? describe(*byte) : QString();
     if (text != toolTip())
         setToolTip(text);
-    if (!m_statusFollowsCursor)
-        showStatus(text);
-}
-
-void frmOverview::showStatus(const QString &text)
-{
-    if (text == m_status)
-        return;
-    m_status = text;
-    emit hoverTextChanged(text);
+    if (m_status.pointerText(text))
+        emit hoverTextChanged(text);
 }
 
 bool frmOverview::handleKey(QKeyEvent *event)
@@ -391,8 +381,8 @@ void frmOverview::moveCursorTo(Byte to, bool extend)
     if (m_stamp)
         m_stamp->move({m_cursor, true}, false);
     // The status line names the cursor's byte until the pointer moves.
-    m_statusFollowsCursor = true;
-    showStatus(describe(m_cursor));
+    if (m_status.cursorText(describe(m_cursor)))
+        emit hoverTextChanged(m_status.text());
     emit cursorMoved(ByteRect(m_cursor, m_side));
     const ViewPosition showing = ViewShowing(m_view, m_cursor);
     if (showing != m_view)

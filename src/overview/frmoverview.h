@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editorstate.h"
+#include "overview/cursorstatus.h"
 #include "overview/overviewgeometry.h"
 #include "overview/overviewtool.h"
 
@@ -122,7 +123,6 @@ private:
     void updateCursor();
     QString describe(OverviewGeometry::Byte byte) const;
     // The status line's text, sent on when it changes.
-    void showStatus(const QString &text);
     // Space and Return: the stamp, the selection filled, or the cursor's byte.
     void placeAtCursor();
 
@@ -147,7 +147,5 @@ private:
     bool m_focusShown = false;
     // What the status line was last told, and whether the cursor or the
     // pointer has it.
-    QString m_status;
-    bool m_statusFollowsCursor = false;
-    QPointF m_lastPointer{-1e9, -1e9};
+    CursorStatus m_status;
 };

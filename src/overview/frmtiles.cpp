@@ -38,10 +38,12 @@ frmTiles::frmTiles(EditorSession &session, TileThumbnails &thumbnails, QWidget *
     });
     connect(&m_thumbnails, &TileThumbnails::pictureArrived, this, [this](quint8 tile) {
         update(TileGrid::TileRect(tile));
-        if (m_statusFollowsCursor && m_cursor == tile)
-            showStatus(describe(tile));
-        else if (m_hovered == tile)
+        if (m_status.followsCursor() && m_cursor == tile) {
+            if (m_status.cursorText(describe(tile)))
+                emit hoverTextChanged(m_status.text());
+        } else if (m_hovered == tile) {
             hover(tile);
+        }
     });
     showCurrentTile();
 }
@@ -118,10 +120,7 @@ void frmTiles::mousePressEvent(QMouseEvent *event)
 void frmTiles::mouseMoveEvent(QMouseEvent *event)
 {
     // A move of the pointer itself gives the status line back to it.
-    if (event->globalPosition() != m_lastPointer) {
-        m_lastPointer = event->globalPosition();
-        m_statusFollowsCursor = false;
-    }
+    m_status.pointerAt(event->globalPosition());
     hover(TileGrid::TileAt(event->position().toPoint()));
 }
 
@@ -156,16 +155,8 @@ void frmTiles::hover(std::optional<quint8> tile)
     const QString text = tile ? describe(*tile) : QString();
     if (text != toolTip())
         setToolTip(text);
-    if (!m_statusFollowsCursor)
-        showStatus(text);
-}
-
-void frmTiles::showStatus(const QString &text)
-{
-    if (text == m_status)
-        return;
-    m_status = text;
-    emit hoverTextChanged(text);
+    if (m_status.pointerText(text))
+        emit hoverTextChanged(text);
 }
 
 std::optional<quint8> frmTiles::cursorTarget(int key, bool control) const
@@ -191,8 +182,8 @@ void frmTiles::moveCursor(quint8 tile)
     updateFrame(m_cursor);
     m_cursor = tile;
     updateFrame(m_cursor);
-    m_statusFollowsCursor = true;
-    showStatus(describe(m_cursor));
+    if (m_status.cursorText(describe(m_cursor)))
+        emit hoverTextChanged(m_status.text());
 }
 
 void frmTiles::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overview/cursorstatus.h"
 #include "overview/overviewtool.h"
 
 #include <QWidget>
@@ -53,7 +54,6 @@ private:
     std::optional<quint8> cursorTarget(int key, bool control) const;
     void moveCursor(quint8 tile);
     QString describe(quint8 tile) const;
-    void showStatus(const QString &text);
     void requestPictures();
     void hover(std::optional<quint8> tile);
     void updateFrame(std::optional<quint8> tile);
@@ -66,7 +66,5 @@ private:
     std::optional<quint8> m_hovered;
     quint8 m_cursor = 0;
     // What the status line was last told, and whether the cursor has it.
-    QString m_status;
-    bool m_statusFollowsCursor = false;
-    QPointF m_lastPointer{-1e9, -1e9};
+    CursorStatus m_status;
 };
