@@ -37,6 +37,7 @@
 #include <QTextBrowser>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,8 @@ private slots:
     void statusLine();
     void statusLineGivesWhyAPictureIsUnreadable();
     void usageAndAbout();
+    void usageWindowPlace_data();
+    void usageWindowPlace();
     void usageAndAboutCloseWithKeys_data();
     void usageAndAboutCloseWithKeys();
     void childWindowsReachableInASmallMainWindow();
@@ -642,6 +645,39 @@ void FrmMdiTest::usageAndAbout()
     QCOMPARE(paragraphs[5], QStringLiteral("The above copyright notice and this permission notice shall be included in "
                                            "all copies or substantial portions of the Software."));
     QVERIFY(!about.contains(QStringLiteral("1.0")));
+}
+
+void FrmMdiTest::usageWindowPlace_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("usage");
+    // The usage window is 560 by 520, the offscreen screen 800 by 800, and a
+    // window's frame there 2 pixels wide on each side: the whole frame stays
+    // on the screen.
+    QTest::addRow("over the middle") << QRect(40, 30, 700, 560) << QRect(110, 50, 560, 520);
+    QTest::addRow("kept inside the screen's right") << QRect(400, 30, 400, 560) << QRect(238, 50, 560, 520);
+    QTest::addRow("kept inside the screen's bottom") << QRect(40, 500, 700, 300) << QRect(110, 278, 560, 520);
+    QTest::addRow("kept inside the screen's top left") << QRect(10, 10, 200, 150) << QRect(2, 2, 560, 520);
+}
+
+// A window of its own: without a place set, a window manager puts it at the
+// screen's corner, over the maximised main window's menu bar.
+void FrmMdiTest::usageWindowPlace()
+{
+    QFETCH(QRect, main);
+    QFETCH(QRect, usage);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    frmMDI &w = *m_mdi;
+    w.setGeometry(main);
+    w.show();
+    QTRY_COMPARE(w.geometry(), main);
+    w.usageAction()->trigger();
+    QCOMPARE(w.usageWindow()->geometry(), usage);
+    // Where the user puts it, it opens again.
+    w.usageWindow()->close();
+    w.usageWindow()->move(usage.topLeft() + QPoint(15, 10));
+    w.usageAction()->trigger();
+    QCOMPARE(w.usageWindow()->pos(), usage.topLeft() + QPoint(15, 10));
 }
 
 void FrmMdiTest::usageAndAboutCloseWithKeys_data()

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStatusBar>
@@ -313,8 +314,25 @@ void frmMDI::saveAndExit()
 
 void frmMDI::showUsage()
 {
-    if (!m_usageWindow)
+    if (!m_usageWindow) {
         m_usageWindow = new UsageWindow(this);
+        // Over the middle of the main window, as the message boxes open, and
+        // inside its screen; a window manager would put a window of its own
+        // over the maximised main window's menu bar. Later the user's place
+        // stays.
+        // Its frame, not yet there, taken as wide as the main window's.
+        const QRect client = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, m_usageWindow->size(), geometry());
+        const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        QRect place = client.marginsAdded(frame);
+        if (const QScreen *screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+        }
+        m_usageWindow->setGeometry(place.marginsRemoved(frame));
+    }
     m_usageWindow->show();
     m_usageWindow->raise();
     m_usageWindow->activateWindow();

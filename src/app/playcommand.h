@@ -26,7 +26,6 @@ public:
     // Where the emulator is looked for besides the PATH; the system's
     // folders unless set.
     void setEmulatorFolders(const EmulatorFinder::SearchFolders &folders) { m_folders = folders; }
-    const EmulatorFinder::SearchFolders &emulatorFolders() const { return m_folders; }
 
     void run();
 

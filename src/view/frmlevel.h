@@ -34,8 +34,6 @@ public:
     void scrollTo(int h, int v);
 
     QWidget *mapWindow() const { return m_mapWindow; }
-    // The part of mapWindow that the cells show through, under the scroll bars.
-    QWidget *cellArea() const { return m_cellArea; }
     TileView *mapTile(int cell) const { return m_mapTile[cell]; }
     QScrollBar *Vertical() const { return m_vertical; }
     QScrollBar *Horizontal() const { return m_horizontal; }
