@@ -375,6 +375,7 @@ void OverviewTest::marksAtEveryZoom()
     Layout saved{};
     Layout layout{};
     layout[3 * 256 + 12] = 0x2A; // changed
+    layout[3 * 256 + 50] = 0x2A; // changed, along the view frame's left edge
     QImage image(128 * side, 16 * side, QImage::Format_RGB32);
     {
         QPainter painter(&image);
@@ -460,6 +461,9 @@ void OverviewTest::marksAtEveryZoom()
     QCOMPARE(at({4, 53}, side - 1, side - 1), QColor(255, 255, 0));
     QVERIFY(shown(topLeft, picture) > 0.5);
     QVERIFY(shown({3, 51}, picture) == 1.0);
+    // A changed byte along the frame shows its corner over the frame.
+    QCOMPARE(at({3, 50}, 0, 0), QColor(255, 0, 255));
+    QCOMPARE(at({3, 50}, 0, side / 2), QColor(255, 255, 0));
 }
 
 void OverviewTest::picturesBeforeTheyArrive()

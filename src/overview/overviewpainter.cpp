@@ -111,29 +111,42 @@ void PaintThumbnail(QPainter &painter, const QRect &target, const TileThumbnails
 
 namespace {
 
-void paintBytes(QPainter &painter, const QRect &area, const OverviewScene &scene)
+// Calls paint(byte, its rectangle) for every byte that area touches.
+template <typename Paint>
+void forEachByte(const QRect &area, int side, Paint paint)
 {
     using namespace OverviewGeometry;
-    const int side = scene.side;
     const QRect shown = area & QRect(QPoint(0, 0), SizeAt(side));
     if (shown.isEmpty())
         return;
     const Byte first = *ByteAt(shown.topLeft(), side);
     const Byte last = *ByteAt(shown.bottomRight(), side);
     for (int row = first.row; row <= last.row; ++row) {
-        for (int column = first.column; column <= last.column; ++column) {
-            const Byte byte{row, column};
-            const QRect rect = ByteRect(byte, side);
-            if (!InsideLayout(byte)) {
-                painter.fillRect(rect, Outside);
-                continue;
-            }
-            const int index = LayoutIndex(byte);
-            PaintThumbnail(painter, rect, scene.thumbnails, scene.layout[index], side);
-            if (scene.layout[index] != scene.saved[index])
-                PaintChangedMark(painter, rect, side);
-        }
+        for (int column = first.column; column <= last.column; ++column)
+            paint(Byte{row, column}, ByteRect(Byte{row, column}, side));
     }
+}
+
+void paintBytes(QPainter &painter, const QRect &area, const OverviewScene &scene)
+{
+    using namespace OverviewGeometry;
+    forEachByte(area, scene.side, [&](Byte byte, const QRect &rect) {
+        if (InsideLayout(byte))
+            PaintThumbnail(painter, rect, scene.thumbnails, scene.layout[LayoutIndex(byte)], scene.side);
+        else
+            painter.fillRect(rect, Outside);
+    });
+}
+
+// Painted over the view's frame, so that a changed byte along its edges
+// still shows its mark.
+void paintChangedMarks(QPainter &painter, const QRect &area, const OverviewScene &scene)
+{
+    using namespace OverviewGeometry;
+    forEachByte(area, scene.side, [&](Byte byte, const QRect &rect) {
+        if (InsideLayout(byte) && scene.layout[LayoutIndex(byte)] != scene.saved[LayoutIndex(byte)])
+            PaintChangedMark(painter, rect, scene.side);
+    });
 }
 
 } // namespace
@@ -158,5 +171,7 @@ void PaintOverview(QPainter &painter, const QRegion &area, const OverviewScene &
     PaintOutline(painter, frame, width, ViewFrame);
     if (scene.side >= 16)
         PaintOutline(painter, frame.adjusted(width, width, -width, -width), 1, Edge);
+    for (const QRect &rect : area)
+        paintChangedMarks(painter, rect, scene);
 }
 
