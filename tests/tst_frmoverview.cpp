@@ -80,6 +80,7 @@ private slots:
     void chooserCursorKeys_data();
     void chooserCursorKeys();
     void chooserCursorShowsWithTheFocus();
+    void chooserStatusFollowsTheKeysUntilThePointerMoves();
     void chooserSpaceChoosesAsAClick_data();
     void chooserSpaceChoosesAsAClick();
     void chooserPassesTheOverviewKeysOn();
@@ -729,6 +730,32 @@ void FrmOverviewTest::chooserTakesOnlyAClickOnOneTile()
     QCOMPARE(spy.count(), chosen < 0 ? 0 : 1);
     QCOMPARE(int(m_state->CurrentTile), chosen < 0 ? 0 : chosen);
     QCOMPARE(tiles.framedTile(), std::optional<quint8>(chosen < 0 ? 0 : chosen));
+}
+
+// A key names the cursor's tile on the status line. The pointer, resting
+// on another tile, takes the line back only when it moves.
+void FrmOverviewTest::chooserStatusFollowsTheKeysUntilThePointerMoves()
+{
+    chooseTileset(m_a + "/a.sts");
+    m_mdi->tilesAction()->trigger();
+    frmTiles &tiles = *m_mdi->tilesWindow();
+    QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    m_mdi->paletteWindow()->chooseTile(0x47);
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, tiles.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tiles, &move);
+    };
+    // Tile 2A: row 2, column 10; tile 2B beside it.
+    const QPoint on2A(1 + 10 * 29 + 10, 1 + 2 * 29 + 10);
+    moveTo(on2A);
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 2A (a2A.gif)"));
+    QTest::keyClick(&tiles, Qt::Key_Up);
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 37 (a37.gif)"));
+    // The window sends a move where the pointer still is, as after a repaint.
+    moveTo(on2A);
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 37 (a37.gif)"));
+    moveTo(on2A + QPoint(29, 0));
+    QCOMPARE(m_mdi->hoverStatus()->text(), QStringLiteral("Tile 2B (a2B.gif)"));
 }
 
 void FrmOverviewTest::chooserHoverWhileThePictureLoads_data()

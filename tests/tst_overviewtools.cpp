@@ -128,6 +128,7 @@ private slots:
     void picturesShowAtEveryZoom();
     void windowFitsTheZoom_data();
     void windowFitsTheZoom();
+    void windowGrowsNoLargerThanTheOverview();
     void toolStrip();
     void hiddenOverviewReadsAndChangesNothing();
 
@@ -1109,6 +1110,23 @@ void OverviewToolsTest::windowFitsTheZoom()
         QCOMPARE(m_mdi->overviewFrame()->width(), m_mdi->mdiArea()->viewport()->width());
     QVERIFY(area.viewport()->width() <= content.width());
     QVERIFY(area.viewport()->height() <= content.height());
+}
+
+// Dragged larger, the window stops where the whole overview shows: beside
+// and below it no more than the room a scroll bar takes.
+void OverviewToolsTest::windowGrowsNoLargerThanTheOverview()
+{
+    bringUp();
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(overview().tileSide(), 4);
+    QMdiSubWindow &frame = *m_mdi->overviewFrame();
+    const QRect work = m_mdi->mdiArea()->viewport()->rect();
+    frame.setGeometry(work);
+    QCoreApplication::processEvents();
+    // The overview is 512 x 64 pixels at this zoom.
+    const QSize shown = pane().scrollArea()->viewport()->size();
+    QVERIFY2(shown.width() >= 512 && shown.width() <= 512 + 20, qPrintable(QString::number(shown.width())));
+    QVERIFY2(shown.height() >= 64 && shown.height() <= 64 + 20, qPrintable(QString::number(shown.height())));
 }
 
 void OverviewToolsTest::toolStrip()
