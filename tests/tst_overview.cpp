@@ -142,7 +142,6 @@ void OverviewTest::statusLineFollowsPointerOrCursor()
     QCOMPARE(status.text(), shown);
 }
 
-
 void OverviewTest::clickGoesTo_data()
 {
     QTest::addColumn<Byte>("byte");

@@ -163,16 +163,23 @@ std::optional<quint8> frmTiles::cursorTarget(int key, bool control) const
 {
     using TileGrid::StepTile;
     constexpr int All = TileGrid::Columns;
+    if (control) {
+        switch (key) {
+        case Qt::Key_Home: return quint8(0);
+        case Qt::Key_End: return quint8(255);
+        default: return std::nullopt;
+        }
+    }
     switch (key) {
-    case Qt::Key_Left: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, -1));
-    case Qt::Key_Right: return control ? std::nullopt : std::optional(StepTile(m_cursor, 0, 1));
-    case Qt::Key_Up: return control ? std::nullopt : std::optional(StepTile(m_cursor, -1, 0));
-    case Qt::Key_Down: return control ? std::nullopt : std::optional(StepTile(m_cursor, 1, 0));
+    case Qt::Key_Left: return StepTile(m_cursor, 0, -1);
+    case Qt::Key_Right: return StepTile(m_cursor, 0, 1);
+    case Qt::Key_Up: return StepTile(m_cursor, -1, 0);
+    case Qt::Key_Down: return StepTile(m_cursor, 1, 0);
     // The whole grid is in sight: a page goes to the column's end.
-    case Qt::Key_PageUp: return control ? std::nullopt : std::optional(StepTile(m_cursor, -All, 0));
-    case Qt::Key_PageDown: return control ? std::nullopt : std::optional(StepTile(m_cursor, All, 0));
-    case Qt::Key_Home: return control ? quint8(0) : StepTile(m_cursor, 0, -All);
-    case Qt::Key_End: return control ? quint8(255) : StepTile(m_cursor, 0, All);
+    case Qt::Key_PageUp: return StepTile(m_cursor, -All, 0);
+    case Qt::Key_PageDown: return StepTile(m_cursor, All, 0);
+    case Qt::Key_Home: return StepTile(m_cursor, 0, -All);
+    case Qt::Key_End: return StepTile(m_cursor, 0, All);
     default: return std::nullopt;
     }
 }
