@@ -740,6 +740,9 @@ void FrmOverviewTest::chooserStatusFollowsTheKeysUntilThePointerMoves()
     m_mdi->tilesAction()->trigger();
     frmTiles &tiles = *m_mdi->tilesWindow();
     QTRY_COMPARE(m_mdi->thumbnails().decoding(), 0);
+    // Before the pointer or a key goes to a tile, the pictures' arrival
+    // names none.
+    QCOMPARE(m_mdi->hoverStatus()->text(), QString());
     m_mdi->paletteWindow()->chooseTile(0x47);
     const auto moveTo = [&](QPoint at) {
         QMouseEvent move(QEvent::MouseMove, at, tiles.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
