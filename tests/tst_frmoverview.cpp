@@ -549,6 +549,9 @@ void FrmOverviewTest::chooserFramesTheCurrentTile()
     QCOMPARE(image.pixelColor(89, 10), QColor(Qt::black));
     QCOMPARE(image.pixelColor(115, 28), frame);
     QCOMPARE(image.pixelColor(114, 27), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(100, 1), frame);
+    QCOMPARE(image.pixelColor(100, 2), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(100, 3), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(90, 10), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(100, 15), Fixtures::tileColour(3));
     QCOMPARE(image.pixelColor(10, 15), Fixtures::tileColour(0));
