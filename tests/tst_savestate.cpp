@@ -1130,8 +1130,10 @@ void SavestateTest::withoutTheExchangeALookComesRightBeforeTheRename()
     const QByteArray newer = Fixtures::savestateBytes(150000, 9);
     const QString file = path("level.gs0");
     const SavestateFile opened = openEdited(file, bytes);
+    // Moved away rather than removed: a file made later could otherwise get
+    // its freed inode and pass for the same file rewritten.
     if (change == "created")
-        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file, path("moved away.gs0")));
     const SavestateEntry accepted = LookAtSavestate(opened);
 
     SaveOutcome outcome;
