@@ -1010,8 +1010,10 @@ void SavestateTest::aChangeAtTheExchangeIsPutBack()
     Fixtures::writeFile(path("victim.gs0"), victim);
     const SavestateFile opened = open(file);
     m_state->LevelLayout[9] ^= 0xFF;
+    // Moved away rather than removed: the file made later could otherwise get
+    // its freed inode and pass for the same file rewritten.
     if (change == "created")
-        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file, path("moved away.gs0")));
 
     const SystemCalls::Hold other(change == "created" ? Call::RenameIfFree : Call::Exchange, [&] {
         if (change == "replaced")
