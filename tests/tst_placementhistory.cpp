@@ -74,7 +74,7 @@ void PlacementHistoryTest::drawAt(int h, int v)
 void PlacementHistoryTest::place(int cell, quint8 tile)
 {
     m_state->CurrentTile = tile;
-    const std::optional<LevelView::Placement> placed =
+    const std::optional<Placement> placed =
         m_view->PlaceTile(cell, m_state->LastHorz, m_state->LastVert, m_loader.load(name(tile), tile));
     if (placed)
         m_session->recordPlacement(new PlaceTileCommand(*m_session, *placed));

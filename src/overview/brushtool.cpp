@@ -27,7 +27,7 @@ void BrushTool::move(const OverviewPointer &at, bool)
 
 void BrushTool::paintTo(OverviewGeometry::Byte byte)
 {
-    const std::vector<LevelView::Placement> changes =
+    const std::vector<Placement> changes =
         ChangedBytes(m_host.layout(), ToolGeometry::LineBytes(m_last.value_or(byte), byte), m_host.currentTile());
     m_last = byte;
     if (changes.empty())

@@ -21,5 +21,5 @@ private:
     bool m_stroke = false;
     // The last byte painted while the pointer stayed inside the overview.
     std::optional<OverviewGeometry::Byte> m_last;
-    std::vector<LevelView::Placement> m_changes;
+    std::vector<Placement> m_changes;
 };

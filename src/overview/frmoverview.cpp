@@ -465,22 +465,22 @@ quint8 frmOverview::currentTile() const
     return m_session.state().CurrentTile;
 }
 
-void frmOverview::write(const std::vector<LevelView::Placement> &changes)
+void frmOverview::write(const std::vector<Placement> &changes)
 {
     if (changes.empty())
         return;
     std::vector<std::pair<int, quint8>> tiles;
     tiles.reserve(changes.size());
-    for (const LevelView::Placement &change : changes)
+    for (const Placement &change : changes)
         tiles.emplace_back(change.index, change.after);
     m_session.setLayoutTiles(tiles);
 }
 
-void frmOverview::record(const QString &tool, std::vector<LevelView::Placement> changes)
+void frmOverview::record(const QString &tool, std::vector<Placement> changes)
 {
     // A stroke may paint a byte more than once: the edit, its name and the
     // count of unsaved placements hold each byte once.
-    std::vector<LevelView::Placement> bytes = EachByteOnce(changes);
+    std::vector<Placement> bytes = EachByteOnce(changes);
     if (!bytes.empty())
         m_session.recordPlacement(new LayoutEditCommand(m_session, tool, std::move(bytes)));
 }

@@ -99,8 +99,8 @@ private:
     // OverviewToolHost
     const ToolGeometry::Layout &layout() const override;
     quint8 currentTile() const override;
-    void write(const std::vector<LevelView::Placement> &changes) override;
-    void record(const QString &tool, std::vector<LevelView::Placement> changes) override;
+    void write(const std::vector<Placement> &changes) override;
+    void record(const QString &tool, std::vector<Placement> changes) override;
     void setDragFrame(std::optional<OverviewGeometry::ViewPosition> frame) override;
     void requestView(OverviewGeometry::ViewPosition position) override;
     void setSelection(std::optional<QRect> area) override;
@@ -122,7 +122,6 @@ private:
     void moveCursorTo(OverviewGeometry::Byte to, bool extend);
     void updateCursor();
     QString describe(OverviewGeometry::Byte byte) const;
-    // The status line's text, sent on when it changes.
     // Space and Return: the stamp, the selection filled, or the cursor's byte.
     void placeAtCursor();
 

@@ -95,13 +95,13 @@ void frmTiles::paintEvent(QPaintEvent *event)
     if (m_framed && !(cursorShown && *m_framed == m_cursor))
         paintFrame(painter, *m_framed, Qt::white, Qt::black);
     if (cursorShown)
-        paintFrame(painter, m_cursor, QColor(0, 255, 255), m_framed == m_cursor ? Qt::white : Qt::black);
+        paintFrame(painter, m_cursor, CursorColour, m_framed == m_cursor ? Qt::white : Qt::black);
 }
 
 void frmTiles::paintFrame(QPainter &painter, quint8 tile, const QColor &colour, const QColor &inside) const
 {
     const QRect rect = TileGrid::TileRect(tile);
-    PaintOutline(painter, rect.adjusted(-1, -1, 1, 1), FrameWidth, colour);
+    PaintOutline(painter, rect.adjusted(-FrameReach, -FrameReach, FrameReach, FrameReach), FrameWidth, colour);
     PaintOutline(painter, rect.adjusted(1, 1, -1, -1), 1, inside);
 }
 

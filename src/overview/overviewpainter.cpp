@@ -17,7 +17,6 @@ const QColor UnreadableFill(48, 16, 16);
 const QColor Changed(255, 0, 255);
 const QColor ViewFrame(255, 255, 0);
 const QColor Edge(0, 0, 0);
-const QColor CursorColour(0, 255, 255);
 const QColor SelectionColour(255, 255, 255);
 // The widest mark around a rectangle: two rings of the cursor's colour and
 // one of black.

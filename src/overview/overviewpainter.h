@@ -37,6 +37,9 @@ void PaintOutline(QPainter &painter, const QRect &rect, int width, const QColor 
 // of the pictures under it in sight. A changed byte: a magenta corner at its
 // top left, edged in black from 8 pixels a tile on.
 void PaintChangedMark(QPainter &painter, const QRect &byte, int side);
+// The keyboard cursor's colour, in the overview and in the tile chooser.
+inline const QColor CursorColour(0, 255, 255);
+
 // The keyboard cursor: a cyan ring around the byte, 2 pixels wide from 16
 // pixels a tile on, and a black ring around that. Where a ring would fall
 // outside bounds, the overview's picture, it keeps just inside it there.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editor/placement.h"
 #include "overview/overviewgeometry.h"
 #include "overview/toolgeometry.h"
-#include "view/levelview.h"
 
 #include <QRect>
 #include <QString>
@@ -29,12 +29,12 @@ public:
     virtual quint8 currentTile() const = 0;
     // Writes the changes into the layout now; the overview and the level
     // view's cells follow.
-    virtual void write(const std::vector<LevelView::Placement> &changes) = 0;
+    virtual void write(const std::vector<Placement> &changes) = 0;
     // Records changes already written as one step for undo, named after the
     // tool; nothing when there are none.
-    virtual void record(const QString &tool, std::vector<LevelView::Placement> changes) = 0;
+    virtual void record(const QString &tool, std::vector<Placement> changes) = 0;
     // Writes and records at once.
-    void apply(const QString &tool, std::vector<LevelView::Placement> changes)
+    void apply(const QString &tool, std::vector<Placement> changes)
     {
         write(changes);
         record(tool, std::move(changes));

@@ -168,7 +168,7 @@ TileThumbnails::Decoded TileThumbnails::decode(void *token, const Decoder &decod
     }
     if (outOfMemory) {
         decoded.images.clear();
-        decoded.problem = QStringLiteral("there is not enough memory to decode it");
+        decoded.problem = NoMemoryToDecode();
     }
     HandOver(token);
     return decoded;

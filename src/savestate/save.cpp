@@ -514,8 +514,8 @@ SaveOutcome Save::saved(const QByteArray &old)
 {
     SaveOutcome outcome;
     outcome.result = SaveOutcome::Result::Saved;
-    outcome.written =
-        SavestateFile{m_opened.path, m_written, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
+    outcome.written = m_opened;
+    outcome.written->stamp = m_written;
     QStringList problems;
     // Only the very file the save replaced, as it was accepted.
     if (!old.isEmpty()) {
@@ -592,7 +592,9 @@ SaveOutcome Save::writeInPlace()
             left = FileStamp::fromStatus(*status);
     }
     const auto leftFile = [&] {
-        return SavestateFile{m_opened.path, *left, m_opened.folderDevice, m_opened.folderInode, m_opened.shownPath};
+        SavestateFile file = m_opened;
+        file.stamp = *left;
+        return file;
     };
     if (written && closed) {
         SaveOutcome outcome;

@@ -50,7 +50,7 @@ QImage failDamaged(QString *error)
 
 QImage failNoMemory(QString *error)
 {
-    return fail(error, QStringLiteral("there is not enough memory to decode it"));
+    return fail(error, NoMemoryToDecode());
 }
 
 // giflib reads the file from memory through this. The frame's height is
@@ -313,6 +313,11 @@ QImage decodeFrame(GifFileType *gif, int height, quint8 screenFlags, int transpa
 }
 
 } // namespace
+
+QString NoMemoryToDecode()
+{
+    return QStringLiteral("there is not enough memory to decode it");
+}
 
 qint64 DeclaredTilePixels(const QByteArray &bytes)
 {

@@ -35,6 +35,10 @@ constexpr int MaxClearCodes = 8192;
 // MaxKeptSide pixels on each side.
 QImage DecodeTileGif(const QByteArray &bytes, QString *error = nullptr);
 
+// Why a tile picture was not decoded when memory ran out, in the same words
+// as the failures DecodeTileGif gives.
+QString NoMemoryToDecode();
+
 // The pixels of the screen a tile picture file declares, 0 when it declares
 // none: what decoding it costs, roughly, before any byte of it is decoded.
 qint64 DeclaredTilePixels(const QByteArray &bytes);

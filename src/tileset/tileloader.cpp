@@ -76,7 +76,7 @@ TilePicture DecodeTileFile(TileFile file)
     try {
         image = DecodeTileGif(file.bytes, &problem);
     } catch (const std::bad_alloc &) {
-        problem = QStringLiteral("there is not enough memory to decode it");
+        problem = NoMemoryToDecode();
     }
     if (image.isNull())
         return TilePicture::unreadable(file.tile, std::move(file.fileName), std::move(problem));

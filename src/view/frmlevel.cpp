@@ -186,7 +186,7 @@ void frmLevel::Horizontal_Change()
 
 void frmLevel::PlaceTile(int cell)
 {
-    const std::optional<LevelView::Placement> placed =
+    const std::optional<Placement> placed =
         m_view.PlaceTile(cell, m_horizontal->value(), m_vertical->value(), m_session.palette().current());
     if (placed)
         m_session.recordPlacement(new PlaceTileCommand(m_session, *placed));

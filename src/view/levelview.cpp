@@ -153,7 +153,7 @@ void LevelView::setCell(int cell, TilePicture picture)
         m_cellChanged(cell);
 }
 
-std::optional<LevelView::Placement> LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
+std::optional<Placement> LevelView::PlaceTile(int cell, qint16 h, qint16 v, const TilePicture &holder)
 {
     const int index = ViewGeometry::LayoutIndex(m_state, cell, h, v);
     if (!ViewGeometry::InsideLayout(index))

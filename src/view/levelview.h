@@ -36,8 +36,6 @@ public:
     // tileset folder to draw from; then nothing changed and no repaint is due.
     bool DrawView(qint16 h, qint16 v);
 
-    using Placement = ::Placement;
-
     // Puts holder into cell and CurrentTile into the layout byte behind it, for
     // view position (h, v), and says what changed in the layout: nothing when
     // the byte held that tile already. A cell that lies past the end of the
