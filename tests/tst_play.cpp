@@ -47,8 +47,9 @@ QString putStandIn(const QString &folder)
     const QString built = QDir(QCoreApplication::applicationDirPath())
                               .filePath(QStringLiteral("mirvo_test_standin") + (Emulator.endsWith(".exe") ? ".exe" : ""));
     QFile::remove(program);
+    // Every test that puts it there runs it: nothing to go on without it.
     if (!QFile::copy(built, program))
-        qWarning("could not copy %s to %s", qPrintable(built), qPrintable(program));
+        qFatal("could not copy %s to %s", qPrintable(built), qPrintable(program));
     return program;
 }
 
@@ -84,7 +85,8 @@ private slots:
     void playWithoutPlacementsStartsAtOnce();
     void playAsksForTheGameOnceARun_data();
     void playAsksForTheGameOnceARun();
-    void playCancelledDialogStartsNothing();
+    void playWithNoGameChosenStartsNothing_data();
+    void playWithNoGameChosenStartsNothing();
     void playWithoutTheEmulator();
     void playWithAnEmulatorThatCannotStart();
     void playAfterAFailedSaveStartsNothing();
@@ -415,13 +417,29 @@ void PlayTest::playAsksForTheGameOnceARun()
              QStringList{"The Game (1993).md"});
 }
 
-void PlayTest::playCancelledDialogStartsNothing()
+void PlayTest::playWithNoGameChosenStartsNothing_data()
 {
+    QTest::addColumn<QString>("chosen"); // under the test's folder; empty for Cancel
+    QTest::addColumn<QString>("reason"); // of the warning; empty for none
+    QTest::newRow("cancelled") << QString() << QString();
+    QTest::newRow("a name with nothing there") << "roms/gone.md" << "No such file or directory";
+    QTest::newRow("a folder") << "roms" << "Is a directory";
+}
+
+void PlayTest::playWithNoGameChosenStartsNothing()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, reason);
     putStandIn(m_bin);
+    QVERIFY(QDir().mkpath(m_dir.filePath("roms")));
     openAndChooseTiles();
-    m_prompter.files = {QString()};
+    const QString game = chosen.isEmpty() ? QString() : m_dir.filePath(chosen);
+    m_prompter.files = {game};
     m_mdi->playAction()->trigger();
     QCOMPARE(m_prompter.texts(Shown::FileDialog).size(), 1);
+    QCOMPARE(m_prompter.texts(Shown::Warning),
+             reason.isEmpty() ? QStringList()
+                              : QStringList{QStringLiteral("Could not read %1: %2.").arg(native(game), reason)});
     QVERIFY(!m_mdi->playCommand().launch().watching());
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_record));

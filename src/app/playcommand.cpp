@@ -3,12 +3,15 @@
 #include "editor/fileopendialog.h"
 #include "editor/prompter.h"
 #include "editor/version.h"
+#include "files/errortext.h"
 #include "play/gamefinder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+
+#include <cerrno>
 
 namespace {
 
@@ -64,11 +67,14 @@ QString PlayCommand::gameFor(const QString &savestate)
     FileOpenDialog dialog = gameDialogSettings(QFileInfo(savestate).absolutePath());
     if (!m_prompter.openFile(m_window, dialog))
         return QString();
-    if (!QFileInfo(dialog.fileName).isFile()) {
+    const QFileInfo chosen(dialog.fileName);
+    if (!chosen.isFile()) {
         m_prompter.warn(m_window, ApplicationTitle(),
-                        QStringLiteral("Could not read %1: No such file.").arg(QDir::toNativeSeparators(dialog.fileName)));
+                        QStringLiteral("Could not read %1: %2.")
+                            .arg(QDir::toNativeSeparators(dialog.fileName),
+                                 SystemErrorText(chosen.isDir() ? EISDIR : ENOENT)));
         return QString();
     }
-    m_chosenGame = QFileInfo(dialog.fileName).absoluteFilePath();
+    m_chosenGame = chosen.absoluteFilePath();
     return m_chosenGame;
 }
