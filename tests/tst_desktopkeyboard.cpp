@@ -227,9 +227,11 @@ void DesktopKeyboardTest::aLevelEditedFromTheKeyboardAlone()
     EditorState &state = program.state();
 
     // Tab round the ring to the overview, and on to the chooser.
+    // Each key waited for, so that none goes past the widget looked for.
     for (int i = 0; i < 8 && QApplication::focusWidget() != overviewKeys; ++i) {
+        const QWidget *before = QApplication::focusWidget();
         press("Tab");
-        QTest::qWait(50);
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() != before, "Tab moved the focus nowhere", 10000);
     }
     QTRY_COMPARE(QApplication::focusWidget(), overviewKeys);
     QVERIFY(mdi.overviewFrame() == mdi.mdiArea()->activeSubWindow());
@@ -313,8 +315,10 @@ void DesktopKeyboardTest::aLevelEditedFromTheKeyboardAlone()
     // Ctrl+Tab reaches the chooser as it reaches the other child windows,
     // and its keys work there.
     for (int i = 0; i < 6 && QApplication::focusWidget() != &tiles; ++i) {
+        const QMdiSubWindow *before = mdi.mdiArea()->activeSubWindow();
         press("ctrl+Tab");
-        QTest::qWait(50);
+        QTRY_VERIFY2_WITH_TIMEOUT(mdi.mdiArea()->activeSubWindow() != before, "Ctrl+Tab activated no other window",
+                                  10000);
     }
     QTRY_COMPARE(QApplication::focusWidget(), &tiles);
     QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), &tiles);

@@ -42,7 +42,11 @@ void DesktopPlayTest::f5ShowsTheEditInTheDemoGame()
     QVERIFY2(QFileInfo(QStringLiteral("/usr/games/blastem")).isExecutable() || !QStandardPaths::findExecutable("blastem").isEmpty(),
              "blastem is not installed: ./build.sh installs it");
     const QString demo = m_dir.filePath("play/demo");
-    QCOMPARE(QProcess::execute(qEnvironmentVariable("MIRVO_MAKE_DEMO"), {demo}), 0);
+    QProcess writer;
+    writer.start(qEnvironmentVariable("MIRVO_MAKE_DEMO"), {demo});
+    QVERIFY2(writer.waitForFinished(60000), "mirvo_make_demo did not finish within 60 seconds");
+    QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+             writer.readAllStandardError().constData());
     QVERIFY2(QFile::exists(demo + "/level.bin"), "the demo has no game: the build found no m68k-linux-gnu-as");
     const QString savestate = demo + "/level.gs0";
     const QByteArray original = Fixtures::readFile(savestate);
@@ -53,8 +57,9 @@ void DesktopPlayTest::f5ShowsTheEditInTheDemoGame()
     QVERIFY(QDir().mkpath(home + "/.config/blastem"));
     QFile defaults(QStringLiteral("/etc/blastem/default.cfg"));
     QVERIFY(defaults.open(QIODevice::ReadOnly));
-    Fixtures::writeFile(home + "/.config/blastem/blastem.cfg",
-                        defaults.readAll().replace("\tgl on", "\tgl off"));
+    QByteArray settings = defaults.readAll();
+    QVERIFY2(settings.contains("\tgl on"), "blastem's default settings no longer turn OpenGL on as \"gl on\"");
+    Fixtures::writeFile(home + "/.config/blastem/blastem.cfg", settings.replace("\tgl on", "\tgl off"));
     const QByteArray keptHome = qgetenv("HOME");
     const QByteArray keptConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(home));
@@ -134,9 +139,12 @@ void DesktopPlayTest::f5ShowsTheEditInTheDemoGame()
     QVERIFY2(red.x() > shot.width() * 1 / 40 && red.x() < shot.width() * 2 / 40 && red.y() < shot.height() / 2,
              qPrintable(QStringLiteral("the red block stands at (%1, %2) of %3 x %4")
                             .arg(red.x()).arg(red.y()).arg(shot.width()).arg(shot.height())));
+    // MIRVO stays usable while the game runs: no box waits, and the next
+    // placement is taken. Tile 55 in cell 6: layout index 514.
+    QVERIFY(!QApplication::activeModalWidget());
+    QTest::mouseClick(level.mapTile(6), Qt::LeftButton);
+    QCOMPARE(program.state().LevelLayout[514], quint8(0x55));
     QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
-    // MIRVO stays usable while the game runs.
-    QVERIFY(mdi.playAction()->isEnabled());
 }
 
 QTEST_MAIN(DesktopPlayTest)

@@ -675,9 +675,14 @@ void FrmOverviewTest::chooserPassesTheOverviewKeysOn()
     QCOMPARE(m_mdi->overviewWindow()->tool(), OverviewToolKind::Fill);
     QCOMPARE(m_mdi->statusBar()->currentMessage(), QStringLiteral("Overview tool: Fill"));
     QCOMPARE(m_loader.count(), 0);
-    for (const OverviewToolInfo &info : OverviewTools) {
-        QTest::keyClick(&tiles, info.key);
-        QCOMPARE(m_mdi->overviewWindow()->tool(), info.kind);
+    const std::pair<Qt::Key, OverviewToolKind> toolKeys[] = {
+        {Qt::Key_N, OverviewToolKind::Navigate}, {Qt::Key_B, OverviewToolKind::Brush},
+        {Qt::Key_R, OverviewToolKind::Rectangle}, {Qt::Key_F, OverviewToolKind::Fill},
+        {Qt::Key_S, OverviewToolKind::Select},
+    };
+    for (const auto &[toolKey, kind] : toolKeys) {
+        QTest::keyClick(&tiles, toolKey);
+        QCOMPARE(m_mdi->overviewWindow()->tool(), kind);
     }
     QTest::keyClick(&tiles, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_mdi->overviewWindow()->selection(), std::optional(QRect(0, 1, 128, 16)));
@@ -939,9 +944,11 @@ void FrmOverviewTest::aRefusedPastesReasonStaysItsFullTime()
     auto *pane = qobject_cast<OverviewPane *>(m_mdi->overviewFrame()->widget());
     QVERIFY(pane);
     QGuiApplication::clipboard()->setText("a tile map");
+    // Started before the key, so that no part of the message's time goes
+    // uncounted.
     QElapsedTimer shown;
-    QTest::keyClick(pane->scrollArea(), Qt::Key_V, Qt::ControlModifier);
     shown.start();
+    QTest::keyClick(pane->scrollArea(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_mdi->statusBar()->currentMessage(),
              QStringLiteral("Nothing pasted: \"tile\" in line 1 of the clipboard is not a tile number from 00 to FF."));
     // Eight seconds, then the line is free again; the status line's timer

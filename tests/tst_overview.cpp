@@ -586,7 +586,10 @@ void OverviewTest::anotherTilesetWhileEveryDecoderIsBusyArrivesWhole()
     for (int tile = 0; tile < 256; ++tile)
         thumbnails.request(quint8(tile));
     QTRY_COMPARE(started.load(), QThread::idealThreadCount());
+    QTRY_COMPARE(thumbnails.filesInDecoding(), 2 * QThread::idealThreadCount());
     QTest::qWait(50);
+    QCOMPARE(thumbnails.filesInDecoding(), 2 * QThread::idealThreadCount());
+    QCOMPARE(started.load(), QThread::idealThreadCount());
 
     // They end, and the other tileset comes before their pictures do.
     go.release(1 << 20);

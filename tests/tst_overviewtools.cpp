@@ -670,11 +670,7 @@ void OverviewToolsTest::toolsAtTheCursor()
     const auto before = m_state->LevelLayout;
     bringUp();
     choose(0x33);
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
-    for (int i = 0; i < 22; ++i)
-        key(Qt::Key_Right);
-    QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{3, 22}));
+    cursorTo(3, 22);
     for (const QChar c : keys) {
         if (c == u'>')
             key(Qt::Key_Right, Qt::ShiftModifier);
@@ -778,10 +774,7 @@ void OverviewToolsTest::cursorKeys()
     frmLevel &level = *m_mdi->levelWindow();
     // Brought to the start by the cursor's own first steps, then the view
     // moved by its scroll bars.
-    for (int i = 1; i < startRow; ++i)
-        this->key(Qt::Key_Down);
-    for (int i = 0; i < startColumn; ++i)
-        this->key(Qt::Key_Right);
+    cursorTo(startRow, startColumn);
     if (startRow == 7)
         level.scrollTo(50, 5);
     QCOMPARE(overview().cursor(), (OverviewGeometry::Byte{startRow, startColumn}));
@@ -844,10 +837,7 @@ void OverviewToolsTest::pickAtTheCursor()
     m_state->LevelLayout[at(2, 3)] = 0xFD;
     bringUp();
     choose(0x10);
-    key(Qt::Key_Down);
-    key(Qt::Key_Right);
-    key(Qt::Key_Right);
-    key(Qt::Key_Right);
+    cursorTo(2, 3);
     key(Qt::Key_P);
     // As a right click there: the palette, its sample, the status line and
     // the chooser's frame follow.
@@ -1053,22 +1043,24 @@ void OverviewToolsTest::picturesShowAtEveryZoom()
 void OverviewToolsTest::windowFitsTheZoom_data()
 {
     QTest::addColumn<int>("steps"); // of Ctrl++ (Ctrl+- when negative) from 8 pixels
+    QTest::addColumn<int>("side"); // pixels to a tile after them
     QTest::addColumn<bool>("wholeWidth"); // every column in sight, no scroll bar along the bottom
     QTest::addColumn<bool>("wholeHeight");
 
     QTest::addColumn<bool>("atFoot"); // the window dragged mostly past the area's foot
 
-    QTest::newRow("4 pixels") << -1 << true << true << false;
-    QTest::newRow("16 pixels") << 1 << false << true << false;
-    QTest::newRow("32 pixels") << 2 << false << false << false;
+    QTest::newRow("4 pixels") << -1 << 4 << true << true << false;
+    QTest::newRow("16 pixels") << 1 << 16 << false << true << false;
+    QTest::newRow("32 pixels") << 2 << 32 << false << false << false;
     // Kept in place, the byte would leave the window mostly past the area's
     // foot: the window comes back inside, as low as it goes.
-    QTest::newRow("4 pixels at the foot") << -1 << true << true << true;
+    QTest::newRow("4 pixels at the foot") << -1 << 4 << true << true << true;
 }
 
 void OverviewToolsTest::windowFitsTheZoom()
 {
     QFETCH(int, steps);
+    QFETCH(int, side);
     QFETCH(bool, wholeWidth);
     QFETCH(bool, wholeHeight);
     QFETCH(bool, atFoot);
@@ -1082,18 +1074,13 @@ void OverviewToolsTest::windowFitsTheZoom()
     if (atFoot) {
         frame.move(frame.x(), work.bottom() - 60);
     } else {
-        key(Qt::Key_Down);
-        key(Qt::Key_Down);
-        key(Qt::Key_Down);
-        for (int i = 0; i < 60; ++i)
-            key(Qt::Key_Right);
+        cursorTo(4, 60);
     }
     QCOMPARE(overview().cursor(), cursor);
     const QPoint global = overview().mapToGlobal(pixel(cursor.row, cursor.column));
     for (int i = 0; i < std::abs(steps); ++i)
         key(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
-    const int side = overview().tileSide();
-    QCOMPARE(side, steps > 0 ? 8 << steps : 8 >> -steps);
+    QCOMPARE(overview().tileSide(), side);
     QScrollArea &area = *pane().scrollArea();
     QVERIFY(work.contains(frame.geometry()));
     if (atFoot)
