@@ -47,12 +47,9 @@ void DesktopKeyboardTest::overviewEditsReachTheSavedFile()
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();
-    // Shown is not yet mapped: only a window the window manager has taken
-    // can be activated.
-    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
-    // The window manager gives a second program window of the run no focus of its own.
-    xdotool({"windowactivate", "--sync", QString::number(mdi.winId())});
-    QVERIFY(QTest::qWaitForWindowActive(&mdi, 20000));
+    activate(mdi);
+    if (QTest::currentTestFailed())
+        return;
     dialogs.expect(chooseFile(savestate));
     dialogs.expect(pressReturn());
     click(mdi.Command1());
@@ -203,8 +200,9 @@ void DesktopKeyboardTest::aLevelEditedFromTheKeyboardAlone()
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();
-    xdotool({"windowactivate", "--sync", QString::number(mdi.winId())});
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    activate(mdi);
+    if (QTest::currentTestFailed())
+        return;
     // The pointer away from every window of the program.
     xdotool({"mousemove", "--sync", "0", "0"});
 

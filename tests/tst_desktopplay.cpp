@@ -77,7 +77,9 @@ void DesktopPlayTest::f5ShowsTheEditInTheDemoGame()
     if (QTest::currentTestFailed())
         return;
     frmMDI &mdi = program.mainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    activate(mdi);
+    if (QTest::currentTestFailed())
+        return;
     dialogs.expect(chooseFile(savestate));
     dialogs.expect(pressReturn());
     press("ctrl+o");

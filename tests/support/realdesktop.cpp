@@ -82,6 +82,14 @@ void startPastTheWelcome(Program &program)
     QTRY_VERIFY(program.mainWindow().isVisible());
 }
 
+void activate(QWidget &window)
+{
+    // Only a window the window manager has taken can be activated.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    xdotool({"windowactivate", "--sync", QString::number(window.winId())});
+    QVERIFY(QTest::qWaitForWindowActive(&window, 20000));
+}
+
 void RealDesktopTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));

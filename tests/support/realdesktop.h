@@ -43,6 +43,10 @@ void pressIn(const QString &window, const QString &key);
 // real click on OK once it is enabled, to the main window shown; the running
 // test fails where one does not come.
 void startPastTheWelcome(Program &program);
+// window made the active one by the window manager, as a user's click on it
+// would; the running test fails where it does not become active. A second
+// program window of a run gets no focus of its own.
+void activate(QWidget &window);
 
 // What every real-desktop test program starts with: the X platform, a
 // temporary folder, no settings kept; the prompter and loader a program of
